@@ -1,0 +1,127 @@
+#pragma once
+// A node of the scene: name, tag, layer, active flag, a transform and components.
+// Objects are owned by their World; game code holds Ref<GameObject> or raw pointers that it
+// checks with IsAlive() / Ref's null test.
+
+#include "platform/core/Component.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/TypeRegistry.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject final : public Object {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+
+    GameObject(World& world, std::string objectName);
+    ~GameObject() override;
+
+    World& world() const { return *world_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    // Survives scene loads (roots only, as the engine moves the whole hierarchy).
+    bool persistent() const { return persistent_; }
+    // Held by the world as a template or asset: never updated, never shown.
+    bool isTemplate() const { return isTemplate_; }
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        Attach(std::move(c), TypeRegistry::Global().Ensure<T>());
+        return ref;
+    }
+    // Adds a component created from its registered type; nullptr when the type cannot be made.
+    Component* AddComponent(const TypeInfo& type);
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (!c->destroyPending_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (!c->destroyPending_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Self first, then descendants depth first; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Transform* c : transform_.children())
+            if (auto* t = c->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) {
+        std::vector<T*> out;
+        CollectInChildren(out, includeInactive);
+        return out;
+    }
+    // Self first, then each parent up to the root.
+    template <class T>
+    T* GetComponentInParent() {
+        for (Transform* t = &transform_; t; t = t->parent())
+            if (auto* c = t->gameObject().GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (T* c : GetComponents<T>()) out.push_back(c);
+        for (Transform* c : transform_.children()) c->gameObject().CollectInChildren(out, includeInactive);
+    }
+    void Attach(std::unique_ptr<Component> c, const TypeInfo& type);
+    void OnParentChanged(bool wasRoot);
+    int RootSiblingIndex() const;
+    void SetRootSiblingIndex(int index);
+    void RefreshActiveInHierarchy();
+
+    World* world_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false; // set by the world once the object is placed
+    bool persistent_ = false;
+    bool isTemplate_ = false;
+    bool destroyPending_ = false;
+    bool placed_ = false;            // the world has run activation for it at least once
+};
+
+template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool inc) const { return owner_->GetComponentInChildren<T>(inc); }
+template <class T> T* Component::GetComponentInParent() const { return owner_->GetComponentInParent<T>(); }
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
+    return owner_->GetComponentsInChildren<T>(inc);
+}
+
+} // namespace engine

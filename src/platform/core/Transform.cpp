@@ -1,0 +1,229 @@
+#include "platform/core/Transform.hpp"
+#include "platform/core/GameObject.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
+Vec3 InverseScale(Vec3 s) { return {SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)}; }
+} // namespace
+
+Transform::Transform(GameObject& owner) : owner_(&owner) { ShareLifetime(owner.lifetime()); }
+
+void Transform::MarkDirty() {
+    // Every descendant's world pose moves with this one, so each gets a new version.
+    ++version_;
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    if (parent_) {
+        parent_->UpdateWorld();
+        worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+        worldScale_ = Vec3::Scale(parent_->worldScale_, localScale_);
+        worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vec3::Scale(parent_->worldScale_, localPosition_);
+    } else {
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        worldPosition_ = localPosition_;
+    }
+    dirty_ = false;
+}
+
+uint32_t Transform::changeVersion() const { return version_; }
+
+Vec3 Transform::position() const {
+    UpdateWorld();
+    return worldPosition_;
+}
+
+Quat Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    UpdateWorld();
+    return worldScale_;
+}
+
+void Transform::SetPosition(Vec3 p) {
+    if (parent_) {
+        parent_->UpdateWorld();
+        localPosition_ = Vec3::Scale(InverseScale(parent_->worldScale_),
+                                     parent_->worldRotation_.Inverse() * (p - parent_->worldPosition_));
+    } else {
+        localPosition_ = p;
+    }
+    MarkDirty();
+}
+
+void Transform::SetRotation(Quat q) {
+    q = q.Normalized();
+    localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
+    MarkDirty();
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
+    SetRotation(q);
+    SetPosition(p);
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(Quat q) {
+    localRotation_ = q.Normalized();
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    UpdateWorld();
+    return worldPosition_ + worldRotation_ * Vec3::Scale(worldScale_, local);
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    UpdateWorld();
+    return Vec3::Scale(InverseScale(worldScale_), worldRotation_.Inverse() * (world - worldPosition_));
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return Mat4::TRS(worldPosition_, worldRotation_, worldScale_);
+}
+
+void Transform::Translate(Vec3 delta, Space space) {
+    SetPosition(position() + (space == Space::Self ? rotation() * delta : delta));
+}
+
+void Transform::Rotate(Vec3 eulerDeg, Space space) {
+    Quat r = Quat::Euler(eulerDeg);
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * r);
+    else
+        SetRotation(r * rotation());
+}
+
+void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
+    Quat r = Quat::AngleAxis(degrees, axis);
+    SetPosition(point + r * (position() - point));
+    SetRotation(r * rotation());
+}
+
+void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
+    Vec3 d = worldTarget - position();
+    if (d.LengthSquared() < 1e-12f) return;
+    SetRotation(Quat::LookRotation(d, worldUp));
+}
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    // Refuse cycles: a transform cannot become a child of its own descendant.
+    if (newParent && newParent->IsChildOf(*this)) return;
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    bool wasRoot = parent_ == nullptr;
+    DetachFromParent();
+    parent_ = newParent;
+    if (newParent) newParent->children_.push_back(this);
+    if (worldPositionStays) {
+        if (parent_) {
+            parent_->UpdateWorld();
+            localRotation_ = (parent_->worldRotation_.Inverse() * wr).Normalized();
+            localScale_ = Vec3::Scale(InverseScale(parent_->worldScale_), ws);
+            localPosition_ = Vec3::Scale(InverseScale(parent_->worldScale_),
+                                         parent_->worldRotation_.Inverse() * (wp - parent_->worldPosition_));
+        } else {
+            localRotation_ = wr;
+            localScale_ = ws;
+            localPosition_ = wp;
+        }
+    }
+    MarkDirty();
+    owner_->OnParentChanged(wasRoot);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return owner_->RootSiblingIndex();
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) {
+        owner_->SetRootSiblingIndex(index);
+        return;
+    }
+    auto& s = parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view head = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->gameObject().name == head) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return cur == this ? nullptr : const_cast<Transform*>(cur);
+}
+
+Transform* Transform::FindDeep(std::string_view name) const {
+    for (Transform* c : children_) {
+        if (c->gameObject().name == name) return c;
+        if (Transform* d = c->FindDeep(name)) return d;
+    }
+    return nullptr;
+}
+
+} // namespace engine

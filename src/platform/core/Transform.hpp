@@ -1,0 +1,105 @@
+#pragma once
+// Position, rotation and scale of an object relative to its parent, and the hierarchy.
+// World values are cached and recomputed lazily after a change anywhere above.
+
+#include "platform/core/Object.hpp"
+#include "platform/math/Mat4.hpp"
+#include "platform/math/Quat.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+enum class Space { World, Self };
+
+class Transform final : public Object {
+public:
+    explicit Transform(GameObject& owner);
+
+    GameObject& gameObject() const { return *owner_; }
+
+    // World pose.
+    Vec3 position() const;
+    void SetPosition(Vec3 p);
+    Quat rotation() const;
+    void SetRotation(Quat q);
+    Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vec3 deg) { SetRotation(Quat::Euler(deg)); }
+    Vec3 lossyScale() const;
+    void SetPositionAndRotation(Vec3 p, Quat q);
+
+    // Pose relative to the parent.
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p);
+    Quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat q);
+    Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::Euler(deg)); }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s);
+
+    Vec3 forward() const { return rotation() * Vec3::Forward(); }
+    Vec3 up() const { return rotation() * Vec3::Up(); }
+    Vec3 right() const { return rotation() * Vec3::Right(); }
+    void SetForward(Vec3 f) { SetRotation(Quat::LookRotation(f, Vec3::Up())); }
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
+    Mat4 localToWorldMatrix() const;
+
+    void Translate(Vec3 delta, Space space = Space::Self);
+    void Rotate(Vec3 eulerDeg, Space space = Space::Self);
+    void RotateAround(Vec3 point, Vec3 axis, float degrees);
+    void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::Up());
+    void LookAt(const Transform& target, Vec3 worldUp = Vec3::Up()) { LookAt(target.position(), worldUp); }
+
+    // Hierarchy. With worldPositionStays the world pose is kept and the local one recomputed;
+    // without it the local pose is kept and the object moves with its new parent.
+    Transform* parent() const { return parent_; }
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    Transform& root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform& other) const; // true for itself too
+    // Direct child by name, or a path of names separated by '/'.
+    Transform* Find(std::string_view path) const;
+    // First descendant (depth first) with this name.
+    Transform* FindDeep(std::string_view name) const;
+
+    // Grows whenever this transform's world pose may have changed; physics uses it to notice
+    // poses set by game code.
+    uint32_t changeVersion() const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    void MarkDirty();
+    void UpdateWorld() const;
+    void DetachFromParent();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::One();
+
+    mutable bool dirty_ = true;
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_ = Vec3::One();
+    uint32_t version_ = 1;
+};
+
+} // namespace engine
