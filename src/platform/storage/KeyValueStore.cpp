@@ -1,0 +1,413 @@
+#include "platform/storage/KeyValueStore.hpp"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// "RDLL" in the database header tells our store apart from any other SQLite file.
+constexpr int kApplicationId = 0x52444C4C;
+constexpr int kSchemaVersion = 1;
+
+// The value column has no declared type, so SQLite keeps each value in the storage class it was
+// bound with (INTEGER, REAL or TEXT) and the type of a key is the type of its value.
+constexpr const char* kCreateSchema =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " value NOT NULL CHECK (typeof(value) IN ('integer', 'real', 'text'))"
+    ") WITHOUT ROWID";
+
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2)"
+    " ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr const char* kSelect = "SELECT value FROM prefs WHERE key = ?1";
+constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kDeleteAll = "DELETE FROM prefs";
+constexpr const char* kListAll = "SELECT key, value FROM prefs ORDER BY key";
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Resets a statement when the call that stepped it ends, so no read stays open (an open read
+// would pin the write-ahead log and stop checkpoints).
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* statement) : statement_(statement) {}
+    ~ResetOnExit() { sqlite3_reset(statement_); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+void BindKey(sqlite3_stmt* statement, std::string_view key) {
+    // SQLITE_STATIC: the key outlives the step that uses it.
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
+// Runs a statement that yields at most one text column and returns its first row ("" if none).
+bool QueryText(sqlite3* db, const char* sql, std::string* result) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(statement, 0);
+        *result = text ? reinterpret_cast<const char*>(text) : "";
+    } else {
+        result->clear();
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+// PRAGMA quick_check: "ok", or its first few findings on one line.
+bool QuickCheck(sqlite3* db, std::string* result) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(3)", -1, &statement, nullptr) != SQLITE_OK) return false;
+    std::string text;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* row = sqlite3_column_text(statement, 0);
+        if (!text.empty()) text += '\n';
+        text += row ? reinterpret_cast<const char*>(row) : "";
+    }
+    sqlite3_finalize(statement);
+    // Findings come as lines, headed by "*** in database main ***".
+    result->clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.rfind("***", 0) != 0) *result += (result->empty() ? "" : "; ") + line;
+        start = end + 1;
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool QueryInt(sqlite3* db, const char* sql, long long* result) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    const int rc = sqlite3_step(statement);
+    *result = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return rc == SQLITE_ROW;
+}
+
+enum class FileKind { Empty, Store, Other };
+
+// Looks at the file without changing it, so a file that is not ours is left exactly as it was.
+bool Inspect(sqlite3* db, FileKind* kind, std::string* problem) {
+    long long applicationId = 0, version = 0, objects = 0;
+    if (!QueryInt(db, "PRAGMA application_id", &applicationId) ||
+        !QueryInt(db, "PRAGMA user_version", &version) ||
+        !QueryInt(db, "SELECT count(*) FROM sqlite_schema", &objects)) {
+        *problem = sqlite3_errmsg(db);
+        return false;
+    }
+    if (applicationId == 0 && version == 0 && objects == 0) {
+        *kind = FileKind::Empty;
+    } else if (applicationId != kApplicationId) {
+        *kind = FileKind::Other;
+        *problem = "this SQLite database belongs to another program, not a key-value store";
+        return false;
+    } else if (version > kSchemaVersion) {
+        *kind = FileKind::Other;
+        *problem = "written by a newer version of the game (store format " + std::to_string(version) + ")";
+        return false;
+    } else {
+        *kind = FileKind::Store;
+    }
+    return true;
+}
+
+// Creates the table of a new store. One transaction, so a crash leaves the file either empty or
+// complete.
+bool CreateSchema(sqlite3* db, std::string* problem) {
+    const std::string init = std::string("BEGIN IMMEDIATE; ") + kCreateSchema +
+                             "; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                             "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT";
+    if (sqlite3_exec(db, init.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *problem = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(sqlite3* db, std::filesystem::path file)
+    : db_(db), file_(std::move(file)), owner_(std::this_thread::get_id()) {}
+
+KeyValueStore::~KeyValueStore() {
+    AssertOwnerThread();
+    for (sqlite3_stmt* statement : {upsert_, select_, delete_, deleteAll_, listAll_}) {
+        sqlite3_finalize(statement);
+    }
+    // Closing the last connection checkpoints the log into the main file and removes it.
+    sqlite3_close(db_);
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& file, std::string* error) {
+    const auto fail = [&](std::string_view message) {
+        if (error) *error = "cannot open the store " + Quoted(file.string()) + ": " + std::string(message);
+        return nullptr;
+    };
+    sqlite3* db = nullptr;
+    // SQLite's words for the common cases are terse; say what they mean for the player's file.
+    const auto failSqlite = [&] {
+        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        switch (db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM) {
+            case SQLITE_NOTADB: return fail("the file is not a database");
+            case SQLITE_CORRUPT: return fail("the file is corrupt (" + message + ")");
+            default: return fail(message);
+        }
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return fail("it is a folder, not a file");
+
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // From here on the store owns the connection, also when opening fails.
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, file));
+    if (rc != SQLITE_OK) return failSqlite();
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db, "main") == 1) return fail("the file cannot be written");
+
+    // The store is small, so a full structural check on open is cheap, and a damaged file is
+    // reported now rather than as odd values later.
+    std::string check;
+    if (!QuickCheck(db, &check)) return failSqlite();
+    if (check != "ok") return fail("the file is corrupt (" + check + ")");
+
+    FileKind kind = FileKind::Other;
+    std::string problem;
+    if (!Inspect(db, &kind, &problem)) {
+        const int code = sqlite3_errcode(db) & 0xff;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? failSqlite() : fail(problem);
+    }
+
+    // The write-ahead log with synchronous=FULL syncs the log on every commit, so a commit that
+    // returned survives a power cut; the log also never overwrites the main file in place before
+    // the data is safe, so an interrupted write cannot corrupt it. (With a rollback journal FULL
+    // is not enough: the journal's deletion must be synced too.)
+    std::string mode;
+    if (!QueryText(db, "PRAGMA journal_mode = WAL", &mode)) return failSqlite();
+    if (mode != "wal") return fail("cannot use a write-ahead log here (journal mode " + mode + ")");
+    if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return failSqlite();
+    }
+
+    if (kind == FileKind::Empty && !CreateSchema(db, &problem)) return fail(problem);
+    if (!store->Prepare(&problem)) return fail(problem);
+    return store;
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, ":memory:"));
+    std::string problem;
+    // Only running out of memory makes these fail; there is no sensible way on from there.
+    const bool ready = rc == SQLITE_OK && CreateSchema(db, &problem) && store->Prepare(&problem);
+    assert(ready && "cannot create an in-memory store");
+    (void)ready;
+    return store;
+}
+
+bool KeyValueStore::Prepare(std::string* error) {
+    const std::pair<sqlite3_stmt**, const char*> statements[] = {
+        {&upsert_, kUpsert}, {&select_, kSelect}, {&delete_, kDelete},
+        {&deleteAll_, kDeleteAll}, {&listAll_, kListAll}};
+    for (const auto& [statement, sql] : statements) {
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK) {
+            *error = std::string("the store's table is damaged (") + sqlite3_errmsg(db_) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+void KeyValueStore::AssertOwnerThread() const {
+    assert(std::this_thread::get_id() == owner_ && "KeyValueStore used from a thread that does not own it");
+}
+
+void KeyValueStore::Fail(std::string_view what, std::optional<std::string_view> key,
+                         std::string_view message) const {
+    lastError_ = "store " + Quoted(file_.string()) + ": " + std::string(what);
+    if (key) lastError_ += " " + Quoted(*key);
+    lastError_ += ": " + std::string(message);
+}
+
+bool KeyValueStore::Write(sqlite3_stmt* statement, std::string_view what, std::optional<std::string_view> key) {
+    ResetOnExit reset(statement);
+    // Outside an explicit transaction every statement commits on its own: when step returns
+    // SQLITE_DONE the change is in the synced log.
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) {
+        Fail(what, key, sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::SetInt(std::string_view key, int value) {
+    AssertOwnerThread();
+    BindKey(upsert_, key);
+    sqlite3_bind_int(upsert_, 2, value);
+    return Write(upsert_, "SetInt", key);
+}
+
+bool KeyValueStore::SetFloat(std::string_view key, float value) {
+    AssertOwnerThread();
+    if (std::isnan(value)) {
+        // SQLite turns a NaN into NULL; refuse rather than store something that reads back
+        // as another type.
+        Fail("SetFloat", key, "NaN cannot be stored");
+        return false;
+    }
+    BindKey(upsert_, key);
+    sqlite3_bind_double(upsert_, 2, static_cast<double>(value));
+    return Write(upsert_, "SetFloat", key);
+}
+
+bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
+    AssertOwnerThread();
+    BindKey(upsert_, key);
+    sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    return Write(upsert_, "SetString", key);
+}
+
+bool KeyValueStore::Set(std::string_view key, const Value& value) {
+    if (const int* i = std::get_if<int>(&value)) return SetInt(key, *i);
+    if (const float* f = std::get_if<float>(&value)) return SetFloat(key, *f);
+    return SetString(key, std::get<std::string>(value));
+}
+
+template <class OnRow>
+bool KeyValueStore::Lookup(std::string_view what, std::string_view key, OnRow&& onRow) const {
+    AssertOwnerThread();
+    ResetOnExit reset(select_);
+    BindKey(select_, key);
+    const int rc = sqlite3_step(select_);
+    if (rc == SQLITE_ROW) {
+        onRow(select_);
+        return true;
+    }
+    if (rc != SQLITE_DONE) Fail(what, key, sqlite3_errmsg(db_));
+    return false;
+}
+
+namespace {
+
+bool FitsInt(long long value) {
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
+int KeyValueStore::GetInt(std::string_view key, int def) const {
+    int result = def;
+    Lookup("GetInt", key, [&](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 0) != SQLITE_INTEGER) return;
+        const long long value = sqlite3_column_int64(row, 0);
+        if (FitsInt(value)) result = static_cast<int>(value);
+    });
+    return result;
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float def) const {
+    float result = def;
+    Lookup("GetFloat", key, [&](sqlite3_stmt* row) {
+        const int type = sqlite3_column_type(row, 0);
+        if (type == SQLITE_FLOAT) result = static_cast<float>(sqlite3_column_double(row, 0));
+        if (type == SQLITE_INTEGER) result = static_cast<float>(sqlite3_column_int64(row, 0));
+    });
+    return result;
+}
+
+namespace {
+
+std::string ColumnString(sqlite3_stmt* row, int column) {
+    // Text may hold zero bytes, so take its length from SQLite rather than looking for the end.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(row, column))) : std::string();
+}
+
+}  // namespace
+
+std::string KeyValueStore::GetString(std::string_view key, std::string def) const {
+    std::string result = std::move(def);
+    Lookup("GetString", key, [&](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 0) == SQLITE_TEXT) result = ColumnString(row, 0);
+    });
+    return result;
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const {
+    return Lookup("HasKey", key, [](sqlite3_stmt*) {});
+}
+
+bool KeyValueStore::DeleteKey(std::string_view key) {
+    AssertOwnerThread();
+    BindKey(delete_, key);
+    return Write(delete_, "DeleteKey", key);
+}
+
+bool KeyValueStore::DeleteAll() {
+    AssertOwnerThread();
+    return Write(deleteAll_, "DeleteAll", std::nullopt);
+}
+
+bool KeyValueStore::Save() {
+    AssertOwnerThread();
+    if (file_ == ":memory:") return true;
+    // PASSIVE never waits for other connections; what it cannot copy now stays safe in the log.
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail("Save", std::nullopt, sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
+std::vector<KeyValueStore::Entry> KeyValueStore::Snapshot() const {
+    AssertOwnerThread();
+    std::vector<Entry> entries;
+    ResetOnExit reset(listAll_);
+    int rc;
+    while ((rc = sqlite3_step(listAll_)) == SQLITE_ROW) {
+        Entry entry{ColumnString(listAll_, 0), 0};
+        switch (sqlite3_column_type(listAll_, 1)) {
+            case SQLITE_INTEGER: {
+                const long long value = sqlite3_column_int64(listAll_, 1);
+                // Only an outside tool can store a wider integer; keep it as a number.
+                if (FitsInt(value)) entry.value = static_cast<int>(value);
+                else entry.value = static_cast<float>(value);
+                break;
+            }
+            case SQLITE_FLOAT: entry.value = static_cast<float>(sqlite3_column_double(listAll_, 1)); break;
+            case SQLITE_TEXT: entry.value = ColumnString(listAll_, 1); break;
+            default: continue;  // the table's check forbids other types
+        }
+        entries.push_back(std::move(entry));
+    }
+    if (rc != SQLITE_DONE) Fail("Snapshot", std::nullopt, sqlite3_errmsg(db_));
+    return entries;
+}
+
+std::vector<std::string> KeyValueStore::Keys() const {
+    std::vector<std::string> keys;
+    for (Entry& entry : Snapshot()) keys.push_back(std::move(entry.key));
+    return keys;
+}
+
+}  // namespace engine
