@@ -1,0 +1,123 @@
+#include "platform/core/Core.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+void ExpectSameRotation(Quat a, Quat b, float degrees = 0.05f) { EXPECT_LT(Quat::Angle(a, b), degrees); }
+
+} // namespace
+
+TEST(Transform, ChildWorldPoseComposesParentPose) {
+    World world;
+    GameObject& parent = world.CreateObject("p");
+    parent.transform().SetPosition({1, 2, 3});
+    parent.transform().SetRotation(Quat::Euler(0, 90, 0));
+    parent.transform().SetLocalScale({2, 2, 2});
+    GameObject& child = world.CreateObject("c", &parent.transform());
+    child.transform().SetLocalPosition({0, 0, 1});
+    // +Z turned 90° about Y is +X, scaled by 2.
+    ExpectNear(child.transform().position(), {3, 2, 3});
+    ExpectNear(child.transform().forward(), {1, 0, 0});
+    ExpectNear(child.transform().lossyScale(), {2, 2, 2});
+    parent.transform().SetPosition({0, 0, 0});
+    ExpectNear(child.transform().position(), {2, 0, 0});
+    ExpectNear(parent.transform().InverseTransformPoint(child.transform().position()), {0, 0, 1});
+}
+
+struct ReparentCase {
+    bool worldPositionStays;
+    Vec3 expectedWorld;
+    Vec3 expectedLocal;
+};
+
+class Reparent : public ::testing::TestWithParam<ReparentCase> {};
+
+TEST_P(Reparent, KeepsOrDropsTheWorldPoseAsAsked) {
+    World world;
+    GameObject& newParent = world.CreateObject("np");
+    newParent.transform().SetPosition({10, 0, 0});
+    newParent.transform().SetRotation(Quat::Euler(0, 0, 90));
+    GameObject& obj = world.CreateObject("o");
+    obj.transform().SetPosition({1, 1, 0});
+    Quat before = obj.transform().rotation();
+    obj.transform().SetParent(&newParent.transform(), GetParam().worldPositionStays);
+    ExpectNear(obj.transform().position(), GetParam().expectedWorld);
+    ExpectNear(obj.transform().localPosition(), GetParam().expectedLocal);
+    if (GetParam().worldPositionStays) ExpectSameRotation(obj.transform().rotation(), before);
+    else ExpectSameRotation(obj.transform().localRotation(), before);
+}
+
+// The new parent sits at (10,0,0) turned 90° about Z, which takes local +X to world +Y.
+INSTANTIATE_TEST_SUITE_P(Transform, Reparent,
+                         ::testing::Values(ReparentCase{true, {1, 1, 0}, {1, 9, 0}},
+                                           ReparentCase{false, {9, 1, 0}, {1, 1, 0}}));
+
+TEST(Transform, ChildrenBySiblingIndexAndName) {
+    World world;
+    GameObject& root = world.CreateObject("root");
+    GameObject& a = world.CreateObject("a", &root.transform());
+    GameObject& b = world.CreateObject("b", &root.transform());
+    GameObject& c = world.CreateObject("c", &b.transform());
+    EXPECT_EQ(root.transform().childCount(), 2);
+    EXPECT_EQ(root.transform().GetChild(1), &b.transform());
+    EXPECT_EQ(root.transform().GetChild(2), nullptr);
+    EXPECT_EQ(b.transform().GetSiblingIndex(), 1);
+    b.transform().SetAsFirstSibling();
+    EXPECT_EQ(root.transform().GetChild(0), &b.transform());
+    EXPECT_EQ(a.transform().GetSiblingIndex(), 1);
+    EXPECT_EQ(root.transform().Find("b/c"), &c.transform());
+    EXPECT_EQ(root.transform().Find("c"), nullptr);
+    EXPECT_EQ(root.transform().FindDeep("c"), &c.transform());
+    // A transform cannot become its own descendant's child.
+    root.transform().SetParent(&c.transform());
+    EXPECT_EQ(root.transform().parent(), nullptr);
+}
+
+TEST(Transform, ReparentingUnderAnInactiveParentDeactivates) {
+    World world;
+    GameObject& off = world.CreateObject("off");
+    off.SetActive(false);
+    GameObject& obj = world.CreateObject("obj");
+    EXPECT_TRUE(obj.activeInHierarchy());
+    obj.transform().SetParent(&off.transform());
+    EXPECT_FALSE(obj.activeInHierarchy());
+    obj.transform().SetParent(nullptr);
+    EXPECT_TRUE(obj.activeInHierarchy());
+    EXPECT_EQ(world.roots().back(), &obj);
+}
+
+TEST(Transform, ComponentQueriesSearchSelfParentsAndChildren) {
+    struct Marker : Component {};
+    World world;
+    GameObject& root = world.CreateObject("root");
+    GameObject& mid = world.CreateObject("mid", &root.transform());
+    GameObject& leaf = world.CreateObject("leaf", &mid.transform());
+    auto& rootMarker = root.AddComponent<Marker>();
+    auto& leafMarker = leaf.AddComponent<Marker>();
+    EXPECT_EQ(mid.GetComponentInParent<Marker>(), &rootMarker);
+    EXPECT_EQ(leaf.GetComponentInParent<Marker>(), &leafMarker);
+    EXPECT_EQ(mid.GetComponentInChildren<Marker>(), &leafMarker);
+    leaf.SetActive(false);
+    EXPECT_EQ(mid.GetComponentInChildren<Marker>(), nullptr);
+    EXPECT_EQ(mid.GetComponentInChildren<Marker>(true), &leafMarker);
+    EXPECT_EQ(root.GetComponentsInChildren<Marker>().size(), 1u);
+    EXPECT_EQ(root.GetComponentsInChildren<Marker>(true).size(), 2u);
+}
+
+TEST(Transform, ChangeVersionGrowsWhenAnAncestorMoves) {
+    World world;
+    GameObject& p = world.CreateObject("p");
+    GameObject& c = world.CreateObject("c", &p.transform());
+    uint32_t v = c.transform().changeVersion();
+    p.transform().SetPosition({0, 1, 0});
+    EXPECT_GT(c.transform().changeVersion(), v);
+}
