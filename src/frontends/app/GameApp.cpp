@@ -1,0 +1,336 @@
+#include "frontends/app/GameApp.hpp"
+
+#include "frontends/app/InputFiles.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/storage/DataFolder.hpp"
+
+#if RAGDOLL_HAVE_CONTENT
+#include "platform/content/ContentLibrary.hpp"
+#include "platform/content/ContentLoader.hpp"
+#include "platform/content/ContentSchema.hpp"
+#endif
+#if RAGDOLL_HAVE_INPUT
+#include "platform/input/InputScript.hpp"
+#include "platform/input/InputSystem.hpp"
+#endif
+#if RAGDOLL_HAVE_UI
+#include "platform/ui/UiSystem.hpp"
+#endif
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+namespace ragdoll {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSettingsFile = "settings/app.json";
+constexpr const char* kEventsFileName = "events.jsonl";
+
+std::string_view JsonTypeName(const nlohmann::json& j) {
+    if (j.is_number_integer()) return "an integer";
+    if (j.is_number()) return "a decimal number";
+    if (j.is_string()) return "a string";
+    if (j.is_boolean()) return "a boolean";
+    if (j.is_array()) return "an array";
+    if (j.is_object()) return "an object";
+    return "null";
+}
+
+bool ReadAppSettings(const fs::path& contentDir, AppSettings& settings, std::string& error) {
+    fs::path file = contentDir / kSettingsFile;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return true; // every key has a default
+    nlohmann::json doc;
+    if (!ReadJsonFile(file, "settings", doc, error)) return false;
+    const std::string label = FileLabel("settings", file);
+    if (!doc.is_object()) {
+        error = label + ": expected a JSON object, got " + std::string(JsonTypeName(doc));
+        return false;
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (key == "identifier" && value.is_string() && !value.get<std::string>().empty()) {
+            settings.identifier = value.get<std::string>();
+        } else if (key == "startScene" && value.is_string() && !value.get<std::string>().empty()) {
+            settings.startScene = value.get<std::string>();
+        } else if (key == "targetFrameRate" && value.is_number_integer()) {
+            settings.targetFrameRate = value.get<int>();
+        } else if (key == "identifier" || key == "startScene") {
+            error = label + ": " + key + ": expected a non-empty string, got " + std::string(JsonTypeName(value));
+            return false;
+        } else if (key == "targetFrameRate") {
+            error = label + ": " + key + ": expected an integer, got " + std::string(JsonTypeName(value));
+            return false;
+        } else {
+            error = label + ": " + key + ": unknown key (known: identifier, startScene, targetFrameRate)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// A remote configuration serves typed values by key: each value must be one.
+bool CheckRemoteConfig(const nlohmann::json& doc, const fs::path& file, std::string& error) {
+    const std::string label = FileLabel("--remote-config", file);
+    if (!doc.is_object()) {
+        error = label + ": expected a JSON object of key name to value, got " + std::string(JsonTypeName(doc));
+        return false;
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (!value.is_boolean() && !value.is_number() && !value.is_string()) {
+            error = label + ": \"" + key + "\": expected a boolean, a number or a string, got " +
+                    std::string(JsonTypeName(value));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Floats go out as the shortest decimal that reads back as the same float (0.1, not
+// 0.10000000149011612), and stay decimals ("2.0") so a reader can tell them from integers.
+nlohmann::json FloatJson(float value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return static_cast<double>(value);
+    return std::strtod(std::string(buffer, end).c_str(), nullptr);
+}
+
+bool WriteTextFile(const fs::path& file, std::string_view what, const std::string& text, std::string& error) {
+    std::ofstream out(file, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (out) out << text;
+    if (out) out.flush();
+    if (!out) {
+        error = FileLabel(what, file) + ": cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+uint64_t FreshSeed() {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+} // namespace
+
+std::unique_ptr<GameApp> GameApp::Create(const LaunchOptions& options, std::string& error) {
+    ModuleList modules;
+    AddGameModules(modules);
+    return Create(options, modules, error);
+}
+
+std::unique_ptr<GameApp> GameApp::Create(const LaunchOptions& options, const ModuleList& modules, std::string& error) {
+    std::unique_ptr<GameApp> app(new GameApp());
+    if (!app->Build(options, modules, error)) {
+        app->shutDown_ = true; // a failed start writes no outputs
+        return nullptr;
+    }
+    return app;
+}
+
+GameApp::~GameApp() {
+    std::string ignored;
+    Shutdown(ignored);
+}
+
+bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std::string& error) {
+    options_ = options;
+
+    // --- 1. every input, before anything is written ------------------------------------------
+    std::error_code ec;
+    if (!fs::is_directory(options_.contentDir, ec)) {
+        error = FileLabel("--content", options_.contentDir) + ": not a folder";
+        return false;
+    }
+    if (!ReadAppSettings(options_.contentDir, settings_, error)) return false;
+    const std::string sceneName = options_.scene.value_or(settings_.startScene);
+    const std::string sceneWhat = options_.scene ? "--scene" : "start scene";
+
+#if RAGDOLL_HAVE_CONTENT
+    auto library = std::make_shared<engine::ContentLibrary>(options_.contentDir);
+    {
+        if (!engine::ContentLibrary::IsValidName(sceneName)) {
+            error = sceneWhat + " '" + sceneName + "': not a scene name";
+            return false;
+        }
+        const std::string relative = "scenes/" + sceneName + ".json";
+        std::string why;
+        auto doc = library->Read(relative, why);
+        if (!doc || !engine::CheckDocument(*doc, engine::DocumentKind::Scene, library->DisplayName(relative), why)) {
+            error = sceneWhat + " " + sceneName + ": " + why;
+            return false;
+        }
+    }
+#else
+    {
+        nlohmann::json doc;
+        if (!ReadJsonFile(options_.contentDir / "scenes" / (sceneName + ".json"), sceneWhat, doc, error)) return false;
+    }
+#endif
+
+#if RAGDOLL_HAVE_INPUT
+    engine::InputScript script;
+    if (options_.inputFile) {
+        std::string why;
+        if (!engine::InputScript::Load(options_.inputFile->string(), script, why)) {
+            error = "--input: " + why;
+            return false;
+        }
+    }
+#else
+    if (options_.inputFile) {
+        nlohmann::json doc;
+        if (!ReadJsonFile(*options_.inputFile, "--input", doc, error)) return false;
+    }
+#endif
+
+    if (options_.remoteConfigFile) {
+        if (!ReadJsonFile(*options_.remoteConfigFile, "--remote-config", remoteConfig_, error)) return false;
+        if (!CheckRemoteConfig(remoteConfig_, *options_.remoteConfigFile, error)) return false;
+    }
+    if (options_.adsFile) {
+        if (!ReadJsonFile(*options_.adsFile, "--ads", adsConfig_, error)) return false;
+        if (!adsConfig_.is_object()) {
+            error = FileLabel("--ads", *options_.adsFile) + ": expected a JSON object, got " +
+                    std::string(JsonTypeName(adsConfig_));
+            return false;
+        }
+    }
+    const std::pair<const char*, const std::optional<fs::path>*> outputs[] = {
+        {"--events", &options_.eventsFile},
+        {"--prefs-out", &options_.prefsOut},
+        {"--ui-out", &options_.uiOut},
+        {"--screenshot", &options_.screenshot},
+    };
+    for (auto& [what, path] : outputs)
+        if (*path && !CheckWritableFile(**path, what, error)) return false;
+
+    // --- 2. the data folder and the store -----------------------------------------------------
+    std::string why;
+    auto folder = engine::DataFolder::Resolve(options_.dataDir, &why);
+    if (!folder) {
+        error = (options_.dataDir ? "--data-dir: " : "data folder: ") + why;
+        return false;
+    }
+    dataFolder_ = *folder;
+    store_ = engine::KeyValueStore::Open(engine::DataFolder::StoreFile(dataFolder_), &why);
+    if (!store_) {
+        error = "store: " + why;
+        return false;
+    }
+    for (const PrefPreset& pref : options_.prefs) {
+        if (!store_->Set(pref.key, pref.value)) {
+            error = "--pref " + pref.key + ": " + store_->LastError();
+            return false;
+        }
+    }
+
+    // --- 3. the world -------------------------------------------------------------------------
+    seed_ = options_.seed.value_or(FreshSeed());
+    engine::Random::Global().Seed(seed_);
+
+    world_ = std::make_unique<engine::World>();
+    engine::ApplicationSettings appSettings;
+    appSettings.identifier = settings_.identifier;
+    appSettings.targetFrameRate = settings_.targetFrameRate;
+    appSettings.platform = options_.platform;
+    appSettings.reachability = options_.offline ? engine::NetworkReachability::NotReachable
+                                                : engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    appSettings.persistentDataPath = dataFolder_;
+    application_ = &world_->AddSystem<engine::Application>(*world_, appSettings);
+    application_->SetStore(store_.get());
+
+    engine::Log::Info("ragdoll ", settings_.identifier, " on ", engine::ToString(options_.platform), ": scene ",
+                      sceneName, ", seed ", seed_, ", data folder ", dataFolder_.string(),
+                      options_.offline ? ", offline" : "");
+
+    for (const GameModule& m : modules.modules())
+        if (m.registerTypes) m.registerTypes();
+    if (modules.autoplay() && modules.autoplay()->registerTypes) modules.autoplay()->registerTypes();
+
+#if RAGDOLL_HAVE_CONTENT
+    engine::ContentLoader::Install(*world_, library);
+#endif
+    for (const GameModule& m : modules.modules())
+        if (m.start) m.start(*this);
+
+#if RAGDOLL_HAVE_INPUT
+    if (options_.inputFile) world_->System<engine::InputSystem>().SetScript(std::move(script));
+#endif
+
+    if (!world_->LoadSceneNow(sceneName, &why)) {
+        error = sceneWhat + " " + sceneName + ": " + why;
+        return false;
+    }
+
+    if (options_.autoplay) {
+        if (modules.autoplay() && modules.autoplay()->start) {
+            engine::Log::Info("autoplay: ", modules.autoplay()->name, " plays");
+            modules.autoplay()->start(*this);
+        } else {
+            engine::Log::Warning("--autoplay: no autoplay bot exists yet; the game runs without one");
+        }
+    }
+    return true;
+}
+
+fs::path GameApp::eventsFile() const { return options_.eventsFile.value_or(dataFolder_ / kEventsFileName); }
+
+void GameApp::Frame(double realSeconds) { world_->Step(realSeconds); }
+
+nlohmann::json GameApp::VisibleUi() const {
+    nlohmann::json out = nlohmann::json::array();
+#if RAGDOLL_HAVE_UI
+    if (auto* ui = world_->GetSystem<engine::UiSystem>()) {
+        for (const auto& e : ui->CollectVisible()) {
+            nlohmann::json item = {{"name", e.name}};
+            if (e.text) item["text"] = *e.text;
+            item["rect"] = {e.rect.x, e.rect.y, e.rect.width, e.rect.height};
+            out.push_back(std::move(item));
+        }
+    }
+#endif
+    return out;
+}
+
+nlohmann::json GameApp::PrefsJson() const {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& entry : store_->Snapshot()) {
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, float>)
+                    out[entry.key] = FloatJson(v);
+                else
+                    out[entry.key] = v;
+            },
+            entry.value);
+    }
+    return out;
+}
+
+bool GameApp::Shutdown(std::string& error) {
+    if (shutDown_ || !world_ || !store_) return true;
+    shutDown_ = true;
+    bool ok = true;
+    nlohmann::json ui = options_.uiOut ? VisibleUi() : nlohmann::json();
+    world_.reset(); // OnDestroy of every object runs now and may still write the store
+    application_ = nullptr;
+    if (options_.uiOut && !WriteTextFile(*options_.uiOut, "--ui-out", ui.dump(2) + "\n", error)) ok = false;
+    if (options_.prefsOut) {
+        std::string why;
+        if (!WriteTextFile(*options_.prefsOut, "--prefs-out", PrefsJson().dump(2) + "\n", why)) {
+            if (ok) error = why;
+            ok = false;
+        }
+    }
+    if (!store_->Save()) engine::Log::Warning(store_->LastError());
+    return ok;
+}
+
+} // namespace ragdoll

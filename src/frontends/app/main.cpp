@@ -1,0 +1,78 @@
+// ragdoll: the game. In a window when a display exists (and the desktop front end is built),
+// else headless on a virtual clock; `ragdoll --help` lists the options.
+
+#include "frontends/app/CommandLine.hpp"
+#include "frontends/app/GameApp.hpp"
+#include "frontends/headless/HeadlessRunner.hpp"
+#include "platform/core/Log.hpp"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "ragdoll: " << message << "\n";
+    engine::Log::ClearSinks();
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace ragdoll;
+
+    LaunchOptions options;
+    std::string error;
+    if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error))
+        return Fail(error + "\n(ragdoll --help lists the options)");
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+
+    engine::Log::AddSink(std::make_shared<engine::ConsoleLogSink>());
+    auto counter = std::make_shared<LogCounterSink>();
+    engine::Log::AddSink(counter);
+    if (options.logFile) {
+        try {
+            engine::Log::AddSink(std::make_shared<engine::JsonLinesLogSink>(options.logFile->string()));
+        } catch (const std::runtime_error& e) {
+            return Fail(std::string("--log: ") + e.what());
+        }
+    }
+
+    bool desktop = false;
+    if (!options.headless) {
+        if (!DisplayAvailable())
+            engine::Log::Info("No display found: running headless (--headless says so explicitly)");
+        else
+            engine::Log::Info("This build has no desktop front end yet: running headless");
+    }
+    options.platform = desktop ? engine::RuntimePlatform::Desktop : engine::RuntimePlatform::Headless;
+
+    auto app = GameApp::Create(options, error);
+    if (!app) return Fail(error);
+
+    HeadlessResult result = RunHeadless(*app);
+    std::cout << DescribeRun(*app, result, *counter) << std::flush;
+
+    int status = 0;
+    if (!app->Shutdown(error)) {
+        std::cerr << "ragdoll: " << error << "\n";
+        status = 1;
+    }
+    app.reset();
+    engine::Log::ClearSinks();
+    return status;
+}
