@@ -1,0 +1,7 @@
+#include "platform/input/RegisterInputTypes.hpp"
+
+namespace engine {
+
+void RegisterInputTypes() {}
+
+} // namespace engine
