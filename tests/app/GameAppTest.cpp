@@ -1,0 +1,119 @@
+#include "app/TestFolder.hpp"
+#include "frontends/app/GameApp.hpp"
+#include "frontends/app/demo/DemoComponents.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/storage/DataFolder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ragdoll::GameApp;
+using ragdoll::LaunchOptions;
+namespace fs = std::filesystem;
+
+LaunchOptions Options(const apptest::TestFolder& folder) {
+    LaunchOptions o;
+    o.headless = true;
+    o.contentDir = RAGDOLL_CONTENT_DIR;
+    o.dataDir = folder / "data";
+    o.seed = 1;
+    return o;
+}
+
+TEST(GameApp, BuildsTheWorldOnTheStoreInTheDataFolder) {
+    apptest::TestFolder folder;
+    LaunchOptions o = Options(folder);
+    o.offline = true;
+    o.prefs = {{"coins", 12}, {"volume", 0.5f}, {"name", std::string("Ada")}};
+    std::string error;
+    auto app = GameApp::Create(o, error);
+    ASSERT_TRUE(app) << error;
+
+    EXPECT_EQ(app->world().sceneName(), "Demo");
+    engine::Application& application = app->world().System<engine::Application>();
+    EXPECT_EQ(&application, &app->application());
+    EXPECT_EQ(application.identifier(), "com.studio.ragdoll");
+    EXPECT_EQ(application.internetReachability(), engine::NetworkReachability::NotReachable);
+    EXPECT_EQ(application.persistentDataPath(), fs::absolute(folder / "data"));
+    EXPECT_EQ(&application.store(), &app->store());
+    EXPECT_EQ(app->store().File(), engine::DataFolder::StoreFile(application.persistentDataPath()));
+    EXPECT_EQ(app->store().GetInt("coins"), 12);
+    EXPECT_EQ(app->store().GetFloat("volume"), 0.5f);
+    EXPECT_EQ(app->store().GetString("name"), "Ada");
+    EXPECT_EQ(app->eventsFile(), application.persistentDataPath() / "events.jsonl");
+
+    // The demo drops its boxes on the virtual clock.
+    auto* spawner = app->world().FindObjectOfType<ragdoll::demo::DemoSpawner>();
+    ASSERT_TRUE(spawner);
+    for (int i = 0; i < 60; ++i) app->Frame(1.0 / 60);
+    EXPECT_EQ(spawner->dropped(), 1); // at 0.5 s, the next at 1.0 s
+}
+
+TEST(GameApp, ModulesStartBeforeTheSceneAndTheBotAfterIt) {
+    apptest::TestFolder folder;
+    std::vector<std::string> calls;
+    ragdoll::ModuleList modules;
+    ragdoll::AddGameModules(modules);
+    modules.Add({"probe", [&] { calls.push_back("types"); },
+                 [&](GameApp& app) { calls.push_back("start in '" + app.world().sceneName() + "'"); }});
+    modules.SetAutoplay({"bot", [&] { calls.push_back("bot types"); },
+                         [&](GameApp& app) { calls.push_back("bot in '" + app.world().sceneName() + "'"); }});
+
+    LaunchOptions o = Options(folder);
+    std::string error;
+    ASSERT_TRUE(GameApp::Create(o, modules, error)) << error;
+    EXPECT_EQ(calls, (std::vector<std::string>{"types", "bot types", "start in ''"}));
+
+    calls.clear();
+    o.autoplay = true;
+    ASSERT_TRUE(GameApp::Create(o, modules, error)) << error;
+    EXPECT_EQ(calls, (std::vector<std::string>{"types", "bot types", "start in ''", "bot in 'Demo'"}));
+}
+
+TEST(GameApp, AutoplayWithoutABotSaysSo) {
+    apptest::TestFolder folder;
+    engine::ScopedLogCapture log;
+    LaunchOptions o = Options(folder);
+    o.autoplay = true;
+    ragdoll::ModuleList modules;
+    ragdoll::AddGameModules(modules);
+    std::string error;
+    ASSERT_TRUE(GameApp::Create(o, modules, error)) << error;
+    EXPECT_TRUE(log->Contains("no autoplay bot exists yet"));
+}
+
+TEST(GameApp, PrefsJsonKeepsEachTypeAndShortDecimals) {
+    apptest::TestFolder folder;
+    LaunchOptions o = Options(folder);
+    o.prefs = {{"i", 3}, {"f", 0.1f}, {"whole", 2.0f}, {"s", std::string("7")}};
+    std::string error;
+    auto app = GameApp::Create(o, error);
+    ASSERT_TRUE(app) << error;
+    const nlohmann::json prefs = app->PrefsJson();
+    EXPECT_TRUE(prefs["i"].is_number_integer());
+    EXPECT_TRUE(prefs["f"].is_number_float());
+    EXPECT_TRUE(prefs["whole"].is_number_float());
+    EXPECT_TRUE(prefs["s"].is_string());
+    EXPECT_EQ(prefs.dump(), R"({"f":0.1,"i":3,"s":"7","whole":2.0})");
+}
+
+TEST(GameApp, ShutdownWritesTheOutputsOnce) {
+    apptest::TestFolder folder;
+    LaunchOptions o = Options(folder);
+    o.prefsOut = folder / "prefs.json";
+    o.uiOut = folder / "ui.json";
+    o.prefs = {{"coins", 4}};
+    std::string error;
+    auto app = GameApp::Create(o, error);
+    ASSERT_TRUE(app) << error;
+    app->store().SetInt("coins", 5);
+    ASSERT_TRUE(app->Shutdown(error)) << error;
+    EXPECT_EQ(nlohmann::json::parse(apptest::ReadFile(folder / "prefs.json")), nlohmann::json({{"coins", 5}}));
+    EXPECT_TRUE(nlohmann::json::parse(apptest::ReadFile(folder / "ui.json")).is_array());
+    fs::remove(folder / "prefs.json");
+    EXPECT_TRUE(app->Shutdown(error));
+    EXPECT_FALSE(fs::exists(folder / "prefs.json"));
+}
+
+} // namespace
