@@ -275,6 +275,8 @@ void World::DestroyNow(GameObject& root) {
             o->MarkDead();
             dying.insert(o);
         }
+    // An object destroyed inside a load batch (a failed load cleaning up) must not wake at its end.
+    std::erase_if(batchRoots_, [&](GameObject* o) { return dying.count(o) != 0; });
     std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return dying.count(o.get()) != 0; });
 }
 
