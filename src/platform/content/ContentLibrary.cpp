@@ -1,0 +1,90 @@
+#include "platform/content/ContentLibrary.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+ContentLibrary::ContentLibrary(std::filesystem::path root) {
+    root = root.lexically_normal();
+    if (!root.empty() && root.filename().empty()) root = root.parent_path(); // drop a trailing '/'
+    root_ = std::move(root);
+    rootName_ = root_.filename().string();
+    if (rootName_.empty() || rootName_ == ".") rootName_ = "content";
+}
+
+std::string ContentLibrary::DisplayName(std::string_view relative) const {
+    return rootName_ + "/" + std::string(relative);
+}
+
+std::shared_ptr<const nlohmann::json> ContentLibrary::Parse(std::string_view text, const std::string& displayName,
+                                                            std::string& error) {
+    try {
+        return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.begin(), text.end()));
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.byte is the 1-based offset of the last character read; turn it into line and column.
+        size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+        size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+        size_t column = newline == std::string_view::npos ? at + 1 : at - newline;
+        // Keep nlohmann's description, without its own "[json.exception...] ... column N: " prefix.
+        std::string what = e.what();
+        if (size_t col = what.find("column "); col != std::string::npos)
+            if (size_t colon = what.find(": ", col); colon != std::string::npos) what = what.substr(colon + 2);
+        error = displayName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const nlohmann::json> ContentLibrary::Read(const std::string& relative, std::string& error) const {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = cache_.find(relative); it != cache_.end()) return it->second;
+    }
+    const std::string display = DisplayName(relative);
+    const std::filesystem::path path = root_ / relative;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = display + ": file not found";
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        error = display + ": could not be read";
+        return nullptr;
+    }
+    auto doc = Parse(text.str(), display, error);
+    if (!doc) return nullptr;
+    std::lock_guard lock(mutex_);
+    auto [it, inserted] = cache_.emplace(relative, std::move(doc)); // another thread may have won
+    return it->second;
+}
+
+bool ContentLibrary::Exists(const std::string& relative) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(root_ / relative, ec);
+}
+
+std::vector<std::string> ContentLibrary::List(const std::string& folder) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / folder, ec))
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ContentLibrary::ClearCache() {
+    std::lock_guard lock(mutex_);
+    cache_.clear();
+}
+
+bool ContentLibrary::IsValidName(std::string_view name) {
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
+    return name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+} // namespace engine

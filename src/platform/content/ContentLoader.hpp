@@ -1,0 +1,75 @@
+#pragma once
+// A world's content: builds scenes from content/scenes, keeps the templates of content/templates
+// it has loaded (one copy per world, loaded on first use), and is the world's scene loader.
+//
+//   auto library = std::make_shared<engine::ContentLibrary>(contentDir);
+//   engine::ContentLoader::Install(world, library);   // after every Register<Module>Types()
+//   world.LoadSceneNow("Main");
+
+#include "platform/content/ContentLibrary.hpp"
+#include "platform/content/ContentSchema.hpp"
+#include "platform/core/WorldSystem.hpp"
+#include "platform/core/Object.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class World;
+
+class ContentLoader final : public WorldSystem {
+public:
+    ContentLoader(World& world, std::shared_ptr<ContentLibrary> library);
+
+    // Adds the loader and LevelAssets to the world (once) and sets the world's scene loader to
+    // build scenes/<Name>.json.
+    static ContentLoader& Install(World& world, std::shared_ptr<ContentLibrary> library);
+
+    World& world() const { return world_; }
+    ContentLibrary& library() const { return *library_; }
+    const std::shared_ptr<ContentLibrary>& sharedLibrary() const { return library_; }
+
+    // The root of templates/<name>.json, a template object to Instantiate; loaded on first use and
+    // kept for the world's life. nullptr with `error` naming the file and field when it fails.
+    GameObject* Template(const std::string& name, std::string* error = nullptr);
+    bool IsTemplateLoaded(const std::string& name) const;
+
+    // Builds scenes/<name>.json as live objects (inside a load batch: every Awake runs after the
+    // whole file is in). On failure nothing of the file remains and `error` names file and field.
+    bool LoadScene(const std::string& name, std::string& error);
+
+    // Builds a one-root document (a level or a template) as template storage; `file` names it in
+    // messages and `defaultName` names an unnamed root.
+    GameObject* BuildTemplate(const nlohmann::json& doc, DocumentKind kind, const std::string& file,
+                              const std::string& defaultName, std::string& error);
+
+    // Builds every scene, template and level file as template storage and takes the scenes and
+    // levels down again; returns one message per failing file. For tests, once every module's
+    // types are registered.
+    std::vector<std::string> CheckAll();
+
+private:
+    friend class DocumentBuilder;
+    // `forInstance`: the caller copies the template, so one still being built is a cycle; a plain
+    // reference to a template being built gets its root.
+    GameObject* LoadTemplate(const std::string& name, bool forInstance, std::string& error);
+
+    struct InProgress {
+        std::string name;
+        GameObject* root = nullptr;
+    };
+
+    World& world_;
+    std::shared_ptr<ContentLibrary> library_;
+    std::unordered_map<std::string, Ref<GameObject>> templates_;
+    std::deque<InProgress> building_; // templates being built, outermost first
+};
+
+} // namespace engine

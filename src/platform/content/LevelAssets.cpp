@@ -1,0 +1,160 @@
+#include "platform/content/LevelAssets.hpp"
+#include "platform/content/ContentLoader.hpp"
+#include "platform/content/ContentSchema.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/World.hpp"
+
+#include <chrono>
+
+namespace engine {
+
+struct LevelAssets::ReadResult {
+    std::shared_ptr<const nlohmann::json> doc;
+    std::string file;
+    std::string error;
+};
+
+namespace {
+
+// Runs `fn` on the main thread in a frame after `frame`, unless the token's owner is gone. The
+// queue is drained once per frame and work posted while it drains waits for the next frame, so
+// re-posting defers to the next frame.
+void PostAfterFrame(World& world, std::weak_ptr<int> token, int64_t frame, std::function<void()> fn) {
+    world.mainThread().Post([&world, token, frame, fn = std::move(fn)]() mutable {
+        if (token.expired()) return;
+        if (world.time().frameCount <= frame) {
+            PostAfterFrame(world, token, frame, std::move(fn));
+            return;
+        }
+        fn();
+    });
+}
+
+} // namespace
+
+// Worker thread: read and check the level, and warm the cache with the templates it uses.
+LevelAssets::ReadResult LevelAssets::ReadLevel(const ContentLibrary& library, const std::string& name) {
+    ReadResult r;
+    const std::string relative = "levels/" + name + ".json";
+    r.file = library.DisplayName(relative);
+    r.doc = library.Read(relative, r.error);
+    if (!r.doc) return r;
+    if (!CheckDocument(*r.doc, DocumentKind::Level, r.file, r.error)) {
+        r.doc.reset();
+        return r;
+    }
+    std::vector<std::string> templates;
+    CollectTemplateNames(*r.doc, templates);
+    for (size_t i = 0; i < templates.size(); ++i) {
+        if (!ContentLibrary::IsValidName(templates[i])) continue;
+        std::string ignored; // the main thread reports what is wrong with a template
+        if (auto t = library.Read("templates/" + templates[i] + ".json", ignored)) CollectTemplateNames(*t, templates);
+    }
+    return r;
+}
+
+LevelAssets::LevelAssets(World& world) : world_(world) {}
+
+LevelAssets::~LevelAssets() {
+    alive_.reset();
+    for (auto& w : workers_)
+        if (w.valid()) w.wait();
+}
+
+void LevelAssets::CallBackLater(Callback done, std::function<GameObject*()> level, std::string error) {
+    PostAfterFrame(world_, alive_, world_.time().frameCount,
+                   [done = std::move(done), level = std::move(level), error = std::move(error)] {
+                       GameObject* root = level ? level() : nullptr;
+                       done(root, root ? std::string() : error);
+                   });
+}
+
+void LevelAssets::Load(const std::string& name, Callback done) {
+    std::erase_if(workers_, [](std::future<void>& w) {
+        return !w.valid() || w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    const std::string file = "levels/" + name + ".json";
+    ContentLoader* loader = world_.GetSystem<ContentLoader>();
+    if (!ContentLibrary::IsValidName(name)) {
+        CallBackLater(std::move(done), nullptr, "'" + name + "' is not a valid level name");
+        return;
+    }
+    if (!loader) {
+        CallBackLater(std::move(done), nullptr, file + ": no content loader in this world (ContentLoader::Install)");
+        return;
+    }
+    const std::string display = loader->library().DisplayName(file);
+    Entry& entry = entries_[name];
+    if (entry.root) {
+        Ref<GameObject> root = entry.root;
+        CallBackLater(std::move(done), [root] { return root.get(); }, display + ": released before the callback ran");
+        return;
+    }
+    if (entry.pending) {
+        entry.pending->callbacks.push_back(std::move(done));
+        return;
+    }
+    auto request = std::make_shared<Request>();
+    request->name = name;
+    request->callbacks.push_back(std::move(done));
+    entry.pending = request;
+
+    std::shared_ptr<ContentLibrary> library = loader->sharedLibrary();
+    std::weak_ptr<int> token = alive_;
+    World& world = world_;
+    const int64_t frame = world_.time().frameCount;
+    workers_.push_back(std::async(std::launch::async, [this, &world, token, frame, library, request, name] {
+        ReadResult result = ReadLevel(*library, name);
+        PostAfterFrame(world, token, frame, [this, request, result = std::move(result)] { Finish(request, result); });
+    }));
+}
+
+void LevelAssets::Finish(const std::shared_ptr<Request>& request, const ReadResult& result) {
+    std::vector<Callback> callbacks = std::move(request->callbacks);
+    request->callbacks.clear();
+    if (request->released) {
+        for (auto& cb : callbacks) cb(nullptr, result.file + ": released before it finished loading");
+        return;
+    }
+    entries_.erase(request->name); // the entry is ours: a release would have marked the request
+    std::string error = result.error;
+    GameObject* built = nullptr;
+    if (result.doc) {
+        if (ContentLoader* loader = world_.GetSystem<ContentLoader>())
+            built = loader->BuildTemplate(*result.doc, DocumentKind::Level, result.file, request->name, error);
+        else
+            error = result.file + ": no content loader in this world";
+    }
+    Ref<GameObject> root = built;
+    if (built) entries_[request->name].root = root;
+    for (auto& cb : callbacks) {
+        // An earlier callback may have released the level already.
+        GameObject* now = root.get();
+        cb(now, now ? std::string() : built ? result.file + ": released before the callback ran" : error);
+    }
+}
+
+bool LevelAssets::IsLoaded(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it != entries_.end() && it->second.root;
+}
+
+bool LevelAssets::IsLoading(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it != entries_.end() && it->second.pending;
+}
+
+GameObject* LevelAssets::Get(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : it->second.root.get();
+}
+
+void LevelAssets::Release(const std::string& name) {
+    auto it = entries_.find(name);
+    if (it == entries_.end()) return;
+    if (it->second.pending) it->second.pending->released = true;
+    if (GameObject* root = it->second.root.get()) world_.DestroyImmediate(root);
+    entries_.erase(it);
+}
+
+} // namespace engine

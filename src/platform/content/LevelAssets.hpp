@@ -1,0 +1,72 @@
+#pragma once
+// Levels as assets loaded in the background: levels/<Name>.json (one root object, the shape of a
+// template) is read and checked on a worker thread, built on the main thread as template
+// storage, and handed to the caller's callback on the main thread in a later frame. The game
+// instantiates the loaded template into the scene and releases it when done.
+//
+// Loaded levels belong to the world, not to a scene: they stay loaded across scene loads until
+// released.
+
+#include "platform/core/Object.hpp"
+#include "platform/core/WorldSystem.hpp"
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class ContentLibrary;
+class GameObject;
+class World;
+
+class LevelAssets final : public WorldSystem {
+public:
+    // `level` is the loaded template's root (Instantiate it), or nullptr with `error` naming the
+    // file and what was wrong (missing file, malformed JSON, a bad field...).
+    using Callback = std::function<void(GameObject* level, const std::string& error)>;
+
+    explicit LevelAssets(World& world);
+    ~LevelAssets() override; // waits for running reads; their callbacks never run
+    LevelAssets(const LevelAssets&) = delete;
+    LevelAssets& operator=(const LevelAssets&) = delete;
+
+    // Starts loading level `name`; `done` runs once, on the main thread, in a later frame. Loading a
+    // level that is already loaded or loading calls back with that same template. Needs the world's
+    // ContentLoader (ContentLoader::Install).
+    void Load(const std::string& name, Callback done);
+
+    bool IsLoaded(const std::string& name) const;  // built and not released
+    bool IsLoading(const std::string& name) const; // asked for, not built yet
+    GameObject* Get(const std::string& name) const; // the loaded template, or nullptr
+
+    // Destroys the loaded template; copies made from it stay. A load still running is abandoned:
+    // its callbacks get a failure. Nothing happens for a name that is not loaded.
+    void Release(const std::string& name);
+
+private:
+    struct Request {
+        std::string name;
+        std::vector<Callback> callbacks;
+        bool released = false;
+    };
+    struct Entry {
+        std::shared_ptr<Request> pending;
+        Ref<GameObject> root;
+    };
+    struct ReadResult;
+    static ReadResult ReadLevel(const ContentLibrary& library, const std::string& name);
+
+    void Finish(const std::shared_ptr<Request>& request, const ReadResult& result);
+    void CallBackLater(Callback done, std::function<GameObject*()> level, std::string error);
+
+    World& world_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // posted work checks it still exists
+    std::unordered_map<std::string, Entry> entries_;
+    std::vector<std::future<void>> workers_;
+};
+
+} // namespace engine
