@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"UiOutIsAFolder", {"--ui-out", "{dir}"}, {"--ui-out", "is a folder"}},
         BadRun{"UnknownScene", {"--scene", "NoSuchScene"}, {"--scene", "NoSuchScene"}},
         BadRun{"ContentMissing", {"--content", "{dir}/nothing"}, {"--content", "nothing"}}),
-    [](const testing::TestParamInfo<BadRun>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BadRun>& p) { return p.param.name; });
 
 TEST(RagdollRun, RunsTheFramesAndSaysWhatHappened) {
     TestFolder dir;
@@ -153,7 +153,9 @@ TEST(RagdollRun, UiOutIsAJsonArrayOfElements) {
     for (const auto& e : ui) {
         EXPECT_TRUE(e["name"].is_string()) << e;
         ASSERT_TRUE(e["rect"].is_array() && e["rect"].size() == 4) << e;
-        if (e.contains("text")) EXPECT_TRUE(e["text"].is_string()) << e;
+        if (e.contains("text")) {
+            EXPECT_TRUE(e["text"].is_string()) << e;
+        }
     }
 }
 
