@@ -1,0 +1,279 @@
+#include "platform/ui/UiSystem.hpp"
+
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/World.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/InputField.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Selectable.hpp"
+#include "platform/ui/Text.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+UiSystem::UiSystem(World& world) : world_(world), input_(world.System<InputSystem>()) {
+    // world.System<InputSystem>() above added the input system first if it was missing, so its
+    // OnInput latches the frame before this one reads it.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and draw order
+
+namespace {
+
+bool CanvasChainEnabled(const Canvas& c) {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (const Canvas* above = t->gameObject().GetComponent<Canvas>(); above && !above->enabled()) return false;
+    return true;
+}
+
+} // namespace
+
+void UiSystem::WarnNoRect(const Graphic& g) {
+    if (warned_.insert(g.GetInstanceID()).second)
+        Log::Warning("UI graphic '", g.name(), "' has no RectTransform; it is not drawn or hit");
+}
+
+void UiSystem::Walk(Transform& t, const Rect& parentRect, std::vector<Graphic*>& out) {
+    for (Transform* child : t.children()) {
+        GameObject& go = child->gameObject();
+        if (!go.activeInHierarchy()) continue;
+        if (Canvas* c = go.GetComponent<Canvas>(); c && (!c->enabled() || c->overrideSorting)) continue; // hidden, or its own layer
+        Rect r;
+        if (RectTransform* rt = go.GetComponent<RectTransform>()) {
+            rt->ApplyLayout(parentRect);
+            r = rt->rect();
+        }
+        for (Graphic* g : go.GetComponents<Graphic>())
+            if (g->enabled()) out.push_back(g);
+        Walk(*child, r, out);
+    }
+}
+
+std::vector<Graphic*> UiSystem::DrawList() {
+    std::vector<Canvas*> layers;
+    for (Canvas* c : world_.FindObjectsOfType<Canvas>())
+        if (c->sortsOnItsOwn() && CanvasChainEnabled(*c)) layers.push_back(c);
+    std::stable_sort(layers.begin(), layers.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+
+    std::vector<Graphic*> out;
+    for (Canvas* c : layers) {
+        Rect r;
+        if (RectTransform* rt = c->GetComponent<RectTransform>()) {
+            rt->RefreshChain();
+            r = rt->rect();
+        } else if (c->isRootCanvas()) {
+            r = c->ApplyScreen();
+        }
+        for (Graphic* g : c->gameObject().GetComponents<Graphic>())
+            if (g->enabled()) out.push_back(g);
+        Walk(c->transform(), r, out);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hits
+
+std::vector<Graphic*> UiSystem::RaycastAll(Vec2 p) {
+    std::vector<Graphic*> list = DrawList();
+    std::vector<Graphic*> hits;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->raycastTarget) continue;
+        RectTransform* rt = g->rectTransform();
+        if (!rt) {
+            WarnNoRect(*g);
+            continue;
+        }
+        if (rt->ContainsLaidOut(p)) hits.push_back(g);
+    }
+    return hits;
+}
+
+Graphic* UiSystem::RaycastTopmost(Vec2 p) {
+    auto hits = RaycastAll(p);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+Selectable* UiSystem::HandlerAt(const std::vector<Graphic*>& list, Vec2 p) const {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        Graphic* g = *it;
+        if (!IsAlive(g) || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+        RectTransform* rt = g->rectTransform();
+        if (!rt || !rt->ContainsLaidOut(p)) continue;
+        // The topmost graphic decides: the first enabled control at or above it, or none.
+        for (Transform* t = &g->transform(); t; t = t->parent()) {
+            for (Selectable* s : t->gameObject().GetComponents<Selectable>())
+                if (s->isActiveAndEnabled()) return s;
+            if (t->gameObject().GetComponent<Canvas>()) break;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+bool UiSystem::IsPointerOverUI() {
+    if (!input_.pointerPresent()) return false;
+    return RaycastTopmost(input_.mousePosition()) != nullptr;
+}
+
+bool UiSystem::IsPointerOverUI(int fingerId) {
+    const Touch* t = input_.FindTouch(fingerId);
+    return t && RaycastTopmost(t->position) != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer handling
+
+InputField* UiSystem::focusedInputField() const { return focused_.get(); }
+
+void UiSystem::SetFocus(InputField* field) {
+    InputField* old = focused_.get();
+    if (old == field) return;
+    focused_ = field;
+    if (old) old->DeactivateInputField(); // ends its edit
+    if (field) field->focused_ = true;
+}
+
+void UiSystem::OnInput() {
+    std::vector<Graphic*> list = DrawList();
+    bool stale = false; // a callback may have changed what is on screen
+
+    for (const PointerEvent& e : input_.frameEvents()) {
+        if (stale) {
+            list = DrawList();
+            stale = false;
+        }
+        Selectable* under = HandlerAt(list, e.position);
+        switch (e.type) {
+        case PointerEvent::Type::Down: {
+            pressed_[e.fingerId] = under;
+            InputField* field = dynamic_cast<InputField*>(under);
+            if (focused_ && focused_.get() != field) {
+                SetFocus(nullptr);
+                stale = true;
+            }
+            if (under && under->IsInteractable()) {
+                under->OnPointerDown();
+                stale = true;
+            }
+            break;
+        }
+        case PointerEvent::Type::Move: break;
+        case PointerEvent::Type::Up:
+        case PointerEvent::Type::Cancel: {
+            auto it = pressed_.find(e.fingerId);
+            if (it == pressed_.end()) break;
+            Selectable* was = it->second.get();
+            pressed_.erase(it);
+            if (e.type == PointerEvent::Type::Up && was && was == under && was->IsInteractable()) {
+                was->OnClick();
+                stale = true;
+            }
+            break;
+        }
+        }
+    }
+    if (stale) list = DrawList();
+
+    // Looks for drawing: pressed while the finger is still over the control, hovered by a mouse.
+    for (auto& r : looks_)
+        if (Selectable* s = r.get()) s->pressedLook_ = s->hovered_ = false;
+    looks_.clear();
+    for (auto it = pressed_.begin(); it != pressed_.end();) {
+        Selectable* s = it->second.get();
+        const Touch* t = input_.FindTouch(it->first);
+        if (!t) { // the finger is gone (its touch ended before this system saw it)
+            it = pressed_.erase(it);
+            continue;
+        }
+        if (s && HandlerAt(list, t->position) == s && s->IsInteractable()) {
+            s->pressedLook_ = true;
+            looks_.push_back(s);
+        }
+        ++it;
+    }
+    if (input_.mousePresent() && !input_.GetMouseButton(0))
+        if (Selectable* s = HandlerAt(list, input_.mousePosition()); s && s->IsInteractable()) {
+            s->hovered_ = true;
+            looks_.push_back(s);
+        }
+
+    // Typing goes to the focused text input.
+    if (InputField* f = focused_.get()) {
+        if (!f->isActiveAndEnabled()) SetFocus(nullptr);
+        else f->ProcessTyping(input_.inputString());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+std::vector<UiElement> UiSystem::CollectVisible() {
+    std::vector<Graphic*> list = DrawList();
+
+    // Which control tints which graphic.
+    std::unordered_map<const Graphic*, const Selectable*> tints;
+    for (Selectable* s : world_.FindObjectsOfType<Selectable>())
+        if (s->enabled())
+            if (Graphic* g = s->TargetGraphic()) tints[g] = s;
+
+    std::vector<UiElement> out;
+    out.reserve(list.size());
+    for (Graphic* g : list) {
+        RectTransform* rt = g->rectTransform();
+        if (!rt) {
+            WarnNoRect(*g);
+            continue;
+        }
+        Rect local = rt->rect();
+        if (!(local.width > 0 && local.height > 0)) continue;
+        UiElement e;
+        e.name = g->gameObject().name;
+        const Transform& t = g->transform();
+        e.corners = {t.TransformPoint({local.x, local.y, 0}), t.TransformPoint({local.x, local.y + local.height, 0}),
+                     t.TransformPoint({local.x + local.width, local.y + local.height, 0}),
+                     t.TransformPoint({local.x + local.width, local.y, 0})};
+        float x0 = e.corners[0].x, x1 = x0, y0 = e.corners[0].y, y1 = y0;
+        for (const Vec3& c : e.corners) {
+            x0 = std::min(x0, c.x);
+            x1 = std::max(x1, c.x);
+            y0 = std::min(y0, c.y);
+            y1 = std::max(y1, c.y);
+        }
+        e.rect = {x0, y0, x1 - x0, y1 - y0};
+        if (!(e.rect.width > 0 && e.rect.height > 0)) continue; // scaled to nothing
+        e.localRect = local;
+        e.image = dynamic_cast<const Image*>(g);
+        e.label = dynamic_cast<const Text*>(g);
+        if (e.label) e.text = e.label->text;
+        e.color = g->color;
+        if (auto it = tints.find(g); it != tints.end()) {
+            e.control = it->second;
+            e.color = e.color * it->second->TintColor();
+            e.pressed = it->second->isPressed();
+        }
+        if (Canvas* c = g->canvas()) e.canvasSortingOrder = c->sortingOrder;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+nlohmann::json UiElementsToJson(const std::vector<UiElement>& elements) {
+    nlohmann::json a = nlohmann::json::array();
+    for (const UiElement& e : elements) {
+        nlohmann::json j;
+        j["name"] = e.name;
+        if (e.text) j["text"] = *e.text;
+        j["rect"] = {e.rect.x, e.rect.y, e.rect.width, e.rect.height};
+        a.push_back(std::move(j));
+    }
+    return a;
+}
+
+} // namespace engine
