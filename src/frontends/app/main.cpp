@@ -3,6 +3,7 @@
 
 #include "frontends/app/CommandLine.hpp"
 #include "frontends/app/GameApp.hpp"
+#include "frontends/app/InputFiles.hpp"
 #include "frontends/headless/HeadlessRunner.hpp"
 #include "platform/core/Log.hpp"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     auto counter = std::make_shared<LogCounterSink>();
     engine::Log::AddSink(counter);
     if (options.logFile) {
+        if (!CheckWritableFile(*options.logFile, "--log", error)) return Fail(error);
         try {
             engine::Log::AddSink(std::make_shared<engine::JsonLinesLogSink>(options.logFile->string()));
         } catch (const std::runtime_error& e) {
