@@ -70,7 +70,10 @@ public:
             Handle child;
             bool await_ready() const noexcept { return !child; }
             void await_suspend(Handle parent) noexcept {
-                parent.promise().wait = WaitRequest{WaitKind::Child, 0, {}, child};
+                WaitRequest r;
+                r.kind = WaitKind::Child;
+                r.child = child;
+                parent.promise().wait = std::move(r);
             }
             void await_resume() const noexcept {}
         };
@@ -104,13 +107,23 @@ struct Awaiter {
 };
 } // namespace detail
 
-inline detail::Awaiter NextFrame() { return {{WaitKind::NextFrame}}; }
-inline detail::Awaiter EndOfFrame() { return {{WaitKind::EndOfFrame}}; }
-inline detail::Awaiter FixedStep() { return {{WaitKind::FixedStep}}; }
-inline detail::Awaiter Seconds(float s) { return {{WaitKind::GameSeconds, s}}; }
-inline detail::Awaiter RealSeconds(float s) { return {{WaitKind::RealSeconds, s}}; }
-inline detail::Awaiter Until(std::function<bool()> condition) { return {{WaitKind::Until, 0, std::move(condition)}}; }
-inline detail::Awaiter While(std::function<bool()> condition) { return {{WaitKind::While, 0, std::move(condition)}}; }
+namespace detail {
+inline Awaiter Make(WaitKind kind, double seconds = 0, std::function<bool()> condition = {}) {
+    WaitRequest r;
+    r.kind = kind;
+    r.seconds = seconds;
+    r.condition = std::move(condition);
+    return Awaiter{std::move(r)};
+}
+} // namespace detail
+
+inline detail::Awaiter NextFrame() { return detail::Make(WaitKind::NextFrame); }
+inline detail::Awaiter EndOfFrame() { return detail::Make(WaitKind::EndOfFrame); }
+inline detail::Awaiter FixedStep() { return detail::Make(WaitKind::FixedStep); }
+inline detail::Awaiter Seconds(float s) { return detail::Make(WaitKind::GameSeconds, s); }
+inline detail::Awaiter RealSeconds(float s) { return detail::Make(WaitKind::RealSeconds, s); }
+inline detail::Awaiter Until(std::function<bool()> condition) { return detail::Make(WaitKind::Until, 0, std::move(condition)); }
+inline detail::Awaiter While(std::function<bool()> condition) { return detail::Make(WaitKind::While, 0, std::move(condition)); }
 
 } // namespace Wait
 

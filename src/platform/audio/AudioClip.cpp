@@ -1,0 +1,215 @@
+#include "platform/audio/AudioClip.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <random>
+
+namespace engine {
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+
+struct Layer {
+    std::string wave = "sine";
+    float freq = 440, freqEnd = -1, start = 0, duration = 0.2f, attack = 0.005f, decay = -1, gain = 1;
+    float lowpass = 0, highpass = 0, vibrato = 0, vibratoRate = 0;
+    int repeat = 1;
+    float interval = 0.1f;
+};
+
+bool ReadLayer(const nlohmann::json& j, Layer& l, std::string& error) {
+    if (!j.is_object()) {
+        error = "expected an object";
+        return false;
+    }
+    for (auto& [key, value] : j.items()) {
+        auto number = [&](float& out) {
+            if (!value.is_number()) {
+                error = key + ": expected a number";
+                return false;
+            }
+            out = value.get<float>();
+            return true;
+        };
+        if (key == "wave") {
+            if (!value.is_string()) { error = "wave: expected a string"; return false; }
+            l.wave = value.get<std::string>();
+            if (l.wave != "sine" && l.wave != "square" && l.wave != "saw" && l.wave != "triangle" && l.wave != "noise") {
+                error = "wave: expected sine, square, saw, triangle or noise";
+                return false;
+            }
+        } else if (key == "repeat") {
+            if (!value.is_number_integer() || value.get<int>() < 1) { error = "repeat: expected a whole number >= 1"; return false; }
+            l.repeat = value.get<int>();
+        } else if (key == "freq") { if (!number(l.freq)) return false; }
+        else if (key == "freqEnd") { if (!number(l.freqEnd)) return false; }
+        else if (key == "start") { if (!number(l.start)) return false; }
+        else if (key == "duration") { if (!number(l.duration)) return false; }
+        else if (key == "attack") { if (!number(l.attack)) return false; }
+        else if (key == "decay") { if (!number(l.decay)) return false; }
+        else if (key == "gain") { if (!number(l.gain)) return false; }
+        else if (key == "lowpass") { if (!number(l.lowpass)) return false; }
+        else if (key == "highpass") { if (!number(l.highpass)) return false; }
+        else if (key == "vibrato") { if (!number(l.vibrato)) return false; }
+        else if (key == "vibratoRate") { if (!number(l.vibratoRate)) return false; }
+        else if (key == "interval") { if (!number(l.interval)) return false; }
+        else {
+            error = "unknown key '" + key + "'";
+            return false;
+        }
+    }
+    if (l.duration <= 0 || l.duration > 30) {
+        error = "duration: expected seconds in (0, 30]";
+        return false;
+    }
+    return true;
+}
+
+void RenderLayer(const Layer& l, std::vector<float>& out, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+    const float rate = static_cast<float>(kAudioSampleRate);
+    const float lpA = l.lowpass > 0 ? 1.0f - std::exp(-kTwoPi * l.lowpass / rate) : 1.0f;
+    const float hpA = l.highpass > 0 ? std::exp(-kTwoPi * l.highpass / rate) : 0.0f;
+    const float decay = l.decay > 0 ? l.decay : l.duration;
+    const float endFreq = l.freqEnd > 0 ? l.freqEnd : l.freq;
+    for (int r = 0; r < l.repeat; ++r) {
+        float begin = l.start + static_cast<float>(r) * l.interval;
+        size_t first = static_cast<size_t>(begin * rate);
+        size_t count = static_cast<size_t>(l.duration * rate);
+        if (out.size() < first + count) out.resize(first + count, 0.0f);
+        float phase = 0, low = 0, prevIn = 0, high = 0;
+        for (size_t i = 0; i < count; ++i) {
+            float t = static_cast<float>(i) / rate;
+            float u = t / l.duration;
+            // Exponential sweep sounds natural for drops in pitch.
+            float f = l.freq * std::pow(endFreq / l.freq, u);
+            if (l.vibrato > 0) f *= 1.0f + l.vibrato * std::sin(kTwoPi * l.vibratoRate * t);
+            phase += f / rate;
+            phase -= std::floor(phase);
+            float s;
+            if (l.wave == "sine") s = std::sin(kTwoPi * phase);
+            else if (l.wave == "square") s = phase < 0.5f ? 1.0f : -1.0f;
+            else if (l.wave == "saw") s = 2.0f * phase - 1.0f;
+            else if (l.wave == "triangle") s = 4.0f * std::fabs(phase - 0.5f) - 1.0f;
+            else s = white(rng);
+            low += lpA * (s - low);
+            s = low;
+            if (hpA > 0) {
+                high = hpA * (high + s - prevIn);
+                prevIn = s;
+                s = high;
+            }
+            float env = t < l.attack ? t / std::max(l.attack, 1e-5f) : std::exp(-(t - l.attack) * 5.0f / decay);
+            // A short fade at the end avoids a click.
+            float tail = std::min(1.0f, (l.duration - t) * 200.0f);
+            out[first + i] += s * env * tail * l.gain;
+        }
+    }
+}
+
+} // namespace
+
+AudioClipRef SynthesizeClip(const nlohmann::json& d, std::string& error) {
+    if (!d.is_object() || !d.contains("name") || !d["name"].is_string()) {
+        error = "expected an object with a \"name\"";
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = d["name"].get<std::string>();
+    float gain = 1;
+    if (d.contains("gain")) {
+        if (!d["gain"].is_number()) { error = clip->name + ".gain: expected a number"; return nullptr; }
+        gain = d["gain"].get<float>();
+    }
+    if (!d.contains("layers") || !d["layers"].is_array() || d["layers"].empty()) {
+        error = clip->name + ".layers: expected a non-empty array";
+        return nullptr;
+    }
+    uint32_t seed = static_cast<uint32_t>(std::hash<std::string>{}(clip->name));
+    for (size_t i = 0; i < d["layers"].size(); ++i) {
+        Layer l;
+        std::string err;
+        if (!ReadLayer(d["layers"][i], l, err)) {
+            error = clip->name + ".layers[" + std::to_string(i) + "]." + err;
+            return nullptr;
+        }
+        RenderLayer(l, clip->samples, seed + static_cast<uint32_t>(i));
+    }
+    // Normalise the peak so descriptions can use relative gains, then apply the clip gain.
+    float peak = 0;
+    for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
+    if (peak > 0)
+        for (float& s : clip->samples) s = s / peak * gain;
+    return clip;
+}
+
+AudioClipLibrary& AudioClipLibrary::Global() {
+    static AudioClipLibrary library;
+    return library;
+}
+
+void AudioClipLibrary::Add(AudioClipRef clip) {
+    if (clip) clips_[clip->name] = std::move(clip);
+}
+
+AudioClipRef AudioClipLibrary::Find(std::string_view name) const {
+    auto it = clips_.find(std::string(name));
+    return it == clips_.end() ? nullptr : it->second;
+}
+
+bool AudioClipLibrary::LoadFolder(const std::filesystem::path& folder, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        error = folder.string() + ": no such folder";
+        return false;
+    }
+    std::vector<std::filesystem::path> files;
+    for (auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        std::ifstream in(f);
+        nlohmann::json j;
+        try {
+            j = nlohmann::json::parse(in);
+        } catch (const nlohmann::json::parse_error& ex) {
+            error = f.string() + ": " + ex.what();
+            return false;
+        }
+        if (!j.is_array()) {
+            error = f.string() + ": expected an array of clip descriptions";
+            return false;
+        }
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string err;
+            AudioClipRef clip = SynthesizeClip(j[i], err);
+            if (!clip) {
+                error = f.string() + ": [" + std::to_string(i) + "] " + err;
+                return false;
+            }
+            Add(std::move(clip));
+        }
+    }
+    return true;
+}
+
+bool FieldCodec<AudioClipRef>::Read(const nlohmann::json& j, AudioClipRef& out, FieldReadContext& ctx) {
+    if (j.is_null()) {
+        out = nullptr;
+        return true;
+    }
+    if (!j.is_string()) {
+        ctx.error = "expected the name of an audio clip";
+        return false;
+    }
+    out = AudioClipLibrary::Global().Find(j.get<std::string>());
+    if (!out) {
+        ctx.error = "unknown audio clip '" + j.get<std::string>() + "'";
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine
