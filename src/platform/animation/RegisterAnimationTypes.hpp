@@ -1,0 +1,8 @@
+#pragma once
+
+namespace engine {
+
+// Registers the animation module's component types (Animator, MuscleRig) with the type registry.
+void RegisterAnimationTypes();
+
+} // namespace engine
