@@ -1,1 +1,170 @@
-#include <gtest/gtest.h>
+#include "content/ContentTestTypes.hpp"
+
+#include "platform/content/LevelAssets.hpp"
+
+namespace {
+
+using namespace content_test;
+using engine::ContentLibrary;
+using engine::ContentLoader;
+using engine::GameObject;
+using engine::LevelAssets;
+using engine::Ref;
+using engine::World;
+
+struct Outcome {
+    int calls = 0;
+    GameObject* level = nullptr;
+    std::string error;
+    int64_t frame = -1;
+};
+
+class LevelLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestTypes();
+        Trace().clear();
+        ContentLoader::Install(world_, std::make_shared<ContentLibrary>(FixturesDir()));
+        levels_ = world_.GetSystem<LevelAssets>();
+        ASSERT_NE(levels_, nullptr);
+    }
+    LevelAssets::Callback Record(Outcome& out) {
+        return [this, &out](GameObject* level, const std::string& error) {
+            ++out.calls;
+            out.level = level;
+            out.error = error;
+            out.frame = world_.time().frameCount;
+        };
+    }
+
+    World world_;
+    LevelAssets* levels_ = nullptr;
+};
+
+TEST_F(LevelLoading, CompletesInALaterFrameWithATemplateTheGameInstantiates) {
+    world_.Step(1.0 / 60.0);
+    const int64_t asked = world_.time().frameCount;
+    Outcome out;
+    levels_->Load("Level1", Record(out));
+    EXPECT_EQ(out.calls, 0) << "never from inside Load";
+    EXPECT_TRUE(levels_->IsLoading("Level1"));
+    EXPECT_FALSE(levels_->IsLoaded("Level1"));
+
+    ASSERT_TRUE(StepUntil(world_, [&] { return out.calls > 0; }));
+    EXPECT_EQ(out.calls, 1);
+    EXPECT_GT(out.frame, asked);
+    ASSERT_NE(out.level, nullptr) << out.error;
+    EXPECT_TRUE(out.error.empty());
+    EXPECT_TRUE(out.level->isTemplate());
+    EXPECT_EQ(out.level->name, "Level1");
+    EXPECT_TRUE(levels_->IsLoaded("Level1"));
+    EXPECT_FALSE(levels_->IsLoading("Level1"));
+    EXPECT_EQ(levels_->Get("Level1"), out.level);
+    EXPECT_TRUE(Trace().empty()) << "a loaded level is storage: nothing wakes";
+
+    GameObject* level = world_.Instantiate(*out.level);
+    ASSERT_NE(level, nullptr);
+    Probe* data = level->GetComponent<Probe>();
+    ASSERT_EQ(data->peers.size(), 2u);
+    EXPECT_EQ(data->peers[0].get(), level->transform().Find("CrateA")->gameObject().GetComponent<Probe>());
+    EXPECT_EQ(level->transform().Find("Spawn")->gameObject().GetComponent<Probe>()->target.get(), level);
+    EXPECT_NE(std::find(Trace().begin(), Trace().end(), "Awake level peer=-"), Trace().end());
+
+    Ref<GameObject> stored = out.level;
+    levels_->Release("Level1");
+    EXPECT_FALSE(stored) << "Release destroys the loaded template";
+    EXPECT_FALSE(levels_->IsLoaded("Level1"));
+    EXPECT_EQ(levels_->Get("Level1"), nullptr);
+    EXPECT_TRUE(engine::IsAlive(level)) << "copies stay";
+    levels_->Release("Level1"); // releasing again is harmless
+}
+
+
+struct FailingLevel {
+    const char* name;
+    const char* expected;
+};
+
+TEST_F(LevelLoading, FailuresCallBackWithAMessageNamingTheFile) {
+    const FailingLevel cases[] = {
+        {"Missing", "fixtures/levels/Missing.json: file not found"},
+        {"BadJson", "fixtures/levels/BadJson.json:4:3: "},
+        {"BadField", "fixtures/levels/BadField.json: objects[0].components[0].fields.size: expected an array of 3 numbers"},
+        {"../Level1", "'../Level1' is not a valid level name"},
+    };
+    for (const FailingLevel& c : cases) {
+        Outcome out;
+        const int64_t asked = world_.time().frameCount;
+        levels_->Load(c.name, Record(out));
+        ASSERT_TRUE(StepUntil(world_, [&] { return out.calls > 0; })) << c.name;
+        EXPECT_GT(out.frame, asked) << c.name;
+        EXPECT_EQ(out.level, nullptr) << c.name;
+        EXPECT_NE(out.error.find(c.expected), std::string::npos) << out.error;
+        EXPECT_FALSE(levels_->IsLoaded(c.name));
+        EXPECT_FALSE(levels_->IsLoading(c.name));
+    }
+    EXPECT_TRUE(LiveRoots(world_).empty());
+    for (GameObject* r : world_.roots()) EXPECT_NE(r->name, "BadField") << "nothing of a failed level remains";
+}
+
+TEST_F(LevelLoading, ALoadThatFinishesBeforeTheQueueDrainsStillWaitsForTheNextFrame) {
+    Outcome out;
+    levels_->Load("Level1", Record(out));
+    // Wait for the worker's result, then drain the queue within the same frame.
+    for (int i = 0; i < 5000 && world_.mainThread().Empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(world_.mainThread().Empty());
+    world_.mainThread().Drain();
+    EXPECT_EQ(out.calls, 0);
+    world_.Step(1.0 / 60.0);
+    EXPECT_EQ(out.calls, 1);
+    EXPECT_NE(out.level, nullptr) << out.error;
+}
+
+TEST_F(LevelLoading, RepeatedLoadsShareOneTemplate) {
+    Outcome a, b, c;
+    levels_->Load("Level1", Record(a));
+    levels_->Load("Level1", Record(b));
+    ASSERT_TRUE(StepUntil(world_, [&] { return a.calls > 0 && b.calls > 0; }));
+    ASSERT_NE(a.level, nullptr) << a.error;
+    EXPECT_EQ(a.level, b.level);
+
+    const int64_t asked = world_.time().frameCount;
+    levels_->Load("Level1", Record(c));
+    EXPECT_EQ(c.calls, 0);
+    ASSERT_TRUE(StepUntil(world_, [&] { return c.calls > 0; }));
+    EXPECT_EQ(c.level, a.level);
+    EXPECT_GT(c.frame, asked);
+}
+
+TEST_F(LevelLoading, ReleasingWhileLoadingAbandonsTheLoad) {
+    Outcome out;
+    levels_->Load("Level1", Record(out));
+    levels_->Release("Level1");
+    EXPECT_FALSE(levels_->IsLoading("Level1"));
+    ASSERT_TRUE(StepUntil(world_, [&] { return out.calls > 0; }));
+    EXPECT_EQ(out.level, nullptr);
+    EXPECT_NE(out.error.find("fixtures/levels/Level1.json: released before it finished loading"), std::string::npos)
+        << out.error;
+    EXPECT_FALSE(levels_->IsLoaded("Level1"));
+    for (GameObject* r : world_.roots()) EXPECT_NE(r->name, "Level1");
+}
+
+TEST_F(LevelLoading, LoadedLevelsOutliveSceneLoadsAndTheWorldWaitsForRunningReads) {
+    Outcome out;
+    levels_->Load("Level1", Record(out));
+    ASSERT_TRUE(StepUntil(world_, [&] { return out.calls > 0; }));
+    ASSERT_TRUE(world_.LoadSceneNow("Nested"));
+    EXPECT_TRUE(levels_->IsLoaded("Level1"));
+    EXPECT_TRUE(engine::IsAlive(out.level));
+
+    // A world torn down with a read in flight neither crashes nor calls back.
+    Outcome late;
+    {
+        World other;
+        ContentLoader::Install(other, std::make_shared<ContentLibrary>(FixturesDir()));
+        other.GetSystem<LevelAssets>()->Load("Level1", [&](GameObject*, const std::string&) { ++late.calls; });
+    }
+    EXPECT_EQ(late.calls, 0);
+}
+
+} // namespace
