@@ -1,0 +1,15 @@
+#pragma once
+// Everything the render module offers game code.
+#include "platform/render/Camera.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/LineRenderer.hpp"
+#include "platform/render/Material.hpp"
+#include "platform/render/Mesh.hpp"
+#include "platform/render/MeshFilter.hpp"
+#include "platform/render/MeshRenderer.hpp"
+#include "platform/render/ParticleSystem.hpp"
+#include "platform/render/RegisterRenderTypes.hpp"
+#include "platform/render/RenderList.hpp"
+#include "platform/render/RenderSystem.hpp"
+#include "platform/render/SkinnedMeshRenderer.hpp"
+#include "platform/render/TrailRenderer.hpp"

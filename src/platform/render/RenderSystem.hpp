@@ -1,0 +1,79 @@
+#pragma once
+// The world's rendering service: it knows the screen size, the cameras, lights, renderers and
+// particle systems, advances particles and trails in game time, and each frame gathers what the
+// scene shows into a RenderList for the front end.
+
+#include "platform/core/Object.hpp"
+#include "platform/core/WorldSystem.hpp"
+#include "platform/render/RenderList.hpp"
+
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class Light;
+class Renderer;
+class ParticleSystem;
+class World;
+
+struct RenderStats {
+    int views = 0;
+    int meshDraws = 0;
+    int triangles = 0;
+    int lines = 0;
+    int particles = 0;
+};
+
+class RenderSystem final : public WorldSystem {
+public:
+    static constexpr int kDefaultScreenWidth = 540;
+    static constexpr int kDefaultScreenHeight = 960;
+
+    explicit RenderSystem(World& world) : world_(world) {}
+
+    // The screen in pixels; the front end keeps it in step with the window.
+    void SetScreenSize(int width, int height);
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+
+    // Gathering the frame's list can be switched off where nobody draws it; particles and
+    // trails still advance, since game code reads their state.
+    void SetCollectEnabled(bool enabled) { collect_ = enabled; }
+    bool collectEnabled() const { return collect_; }
+
+    const RenderList& renderList() const { return list_; }
+    const RenderStats& stats() const { return stats_; }
+
+    // Cameras in the order they were first enabled; dead ones are skipped.
+    std::vector<Camera*> cameras() const;
+
+    // Called by the components when first enabled.
+    void Register(Camera& c);
+    void Register(Light& l);
+    void Register(Renderer& r);
+    void Register(ParticleSystem& p);
+
+    // Advances particles by the frame's game time, then gathers the list.
+    void OnRender() override;
+
+    // Builds the list now, without advancing anything (tests, screenshots of a paused world).
+    void Collect();
+
+private:
+    void Compact();
+
+    World& world_;
+    int screenWidth_ = kDefaultScreenWidth;
+    int screenHeight_ = kDefaultScreenHeight;
+    bool collect_ = true;
+    std::vector<Ref<Camera>> cameras_;
+    std::vector<Ref<Light>> lights_;
+    std::vector<Ref<Renderer>> renderers_;
+    std::vector<Ref<ParticleSystem>> particleSystems_;
+    RenderList list_;
+    RenderStats stats_;
+    int64_t lastCompactFrame_ = 0;
+};
+
+} // namespace engine
