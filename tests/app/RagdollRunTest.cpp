@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -150,6 +151,14 @@ TEST(RagdollRun, UiOutIsAJsonArrayOfElements) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json ui = nlohmann::json::parse(ReadFile(dir / "ui.json"));
     ASSERT_TRUE(ui.is_array());
+    // The demo's title and its button, on the 540 x 960 screen.
+    EXPECT_NE(std::find(ui.begin(), ui.end(),
+                        nlohmann::json({{"name", "Title"}, {"text", "Ragdoll demo"}, {"rect", {70, 880, 400, 60}}})),
+              ui.end())
+        << ui;
+    EXPECT_NE(std::find(ui.begin(), ui.end(), nlohmann::json({{"name", "DropButton"}, {"rect", {150, 40, 240, 80}}})),
+              ui.end())
+        << ui;
     for (const auto& e : ui) {
         EXPECT_TRUE(e["name"].is_string()) << e;
         ASSERT_TRUE(e["rect"].is_array() && e["rect"].size() == 4) << e;
@@ -173,14 +182,19 @@ TEST(RagdollRun, TheSameSeedRepeatsTheRunAndAnotherDoesNot) {
     EXPECT_NE(run("43", "c.jsonl"), first);
 }
 
-TEST(RagdollRun, ScriptedInputReachesTheGame) {
+TEST(RagdollRun, ScriptedInputReachesTheGameAndTheUi) {
     TestFolder dir;
+    // A tap in the middle of the screen, then one on the demo's button at the bottom.
     fs::path script = dir.Write("tap.json", R"({"events":[{"t":0.5,"type":"down","x":270,"y":480},
-                                                          {"t":0.6,"type":"up","x":270,"y":480}]})");
+                                                          {"t":0.6,"type":"up","x":270,"y":480},
+                                                          {"t":0.7,"type":"down","x":270,"y":80},
+                                                          {"t":0.8,"type":"up","x":270,"y":80}]})");
     ProcessResult r = Ragdoll({"--headless", "--seconds", "1", "--data-dir", (dir / "data").string(), "--input",
                                script.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Demo: tap at (270, 480)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Demo: tap at (270, 80)"), std::string::npos) << "a tap on the UI reached the scene";
+    EXPECT_NE(r.out.find("(button)"), std::string::npos) << r.out;
 }
 
 TEST(RagdollRun, FlagsWithoutTheirPartsYetSaySoAndRunOn) {

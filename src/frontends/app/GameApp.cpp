@@ -5,18 +5,12 @@
 #include "platform/core/Random.hpp"
 #include "platform/storage/DataFolder.hpp"
 
-#if RAGDOLL_HAVE_CONTENT
 #include "platform/content/ContentLibrary.hpp"
 #include "platform/content/ContentLoader.hpp"
 #include "platform/content/ContentSchema.hpp"
-#endif
-#if RAGDOLL_HAVE_INPUT
 #include "platform/input/InputScript.hpp"
 #include "platform/input/InputSystem.hpp"
-#endif
-#if RAGDOLL_HAVE_UI
 #include "platform/ui/UiSystem.hpp"
-#endif
 
 #include <charconv>
 #include <cstdlib>
@@ -151,7 +145,6 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
     const std::string sceneName = options_.scene.value_or(settings_.startScene);
     const std::string sceneWhat = options_.scene ? "--scene" : "start scene";
 
-#if RAGDOLL_HAVE_CONTENT
     auto library = std::make_shared<engine::ContentLibrary>(options_.contentDir);
     {
         if (!engine::ContentLibrary::IsValidName(sceneName)) {
@@ -166,14 +159,7 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
             return false;
         }
     }
-#else
-    {
-        nlohmann::json doc;
-        if (!ReadJsonFile(options_.contentDir / "scenes" / (sceneName + ".json"), sceneWhat, doc, error)) return false;
-    }
-#endif
 
-#if RAGDOLL_HAVE_INPUT
     engine::InputScript script;
     if (options_.inputFile) {
         std::string why;
@@ -182,12 +168,6 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
             return false;
         }
     }
-#else
-    if (options_.inputFile) {
-        nlohmann::json doc;
-        if (!ReadJsonFile(*options_.inputFile, "--input", doc, error)) return false;
-    }
-#endif
 
     if (options_.remoteConfigFile) {
         if (!ReadJsonFile(*options_.remoteConfigFile, "--remote-config", remoteConfig_, error)) return false;
@@ -253,15 +233,11 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
         if (m.registerTypes) m.registerTypes();
     if (modules.autoplay() && modules.autoplay()->registerTypes) modules.autoplay()->registerTypes();
 
-#if RAGDOLL_HAVE_CONTENT
     engine::ContentLoader::Install(*world_, library);
-#endif
     for (const GameModule& m : modules.modules())
         if (m.start) m.start(*this);
 
-#if RAGDOLL_HAVE_INPUT
     if (options_.inputFile) world_->System<engine::InputSystem>().SetScript(std::move(script));
-#endif
 
     if (!world_->LoadSceneNow(sceneName, &why)) {
         error = sceneWhat + " " + sceneName + ": " + why;
@@ -283,19 +259,9 @@ fs::path GameApp::eventsFile() const { return options_.eventsFile.value_or(dataF
 
 void GameApp::Frame(double realSeconds) { world_->Step(realSeconds); }
 
-nlohmann::json GameApp::VisibleUi() const {
-    nlohmann::json out = nlohmann::json::array();
-#if RAGDOLL_HAVE_UI
-    if (auto* ui = world_->GetSystem<engine::UiSystem>()) {
-        for (const auto& e : ui->CollectVisible()) {
-            nlohmann::json item = {{"name", e.name}};
-            if (e.text) item["text"] = *e.text;
-            item["rect"] = {e.rect.x, e.rect.y, e.rect.width, e.rect.height};
-            out.push_back(std::move(item));
-        }
-    }
-#endif
-    return out;
+nlohmann::json GameApp::VisibleUi() {
+    auto* ui = world_->GetSystem<engine::UiSystem>();
+    return ui ? engine::UiElementsToJson(ui->CollectVisible()) : nlohmann::json::array();
 }
 
 nlohmann::json GameApp::PrefsJson() const {

@@ -62,7 +62,7 @@ public:
     void Frame(double realSeconds);
 
     // The visible UI elements as --ui-out writes them: [{name, text?, rect [x,y,w,h]}].
-    nlohmann::json VisibleUi() const;
+    nlohmann::json VisibleUi();
     // The store as --prefs-out writes it: {key: value}, ints as integers, floats as decimals.
     nlohmann::json PrefsJson() const;
 

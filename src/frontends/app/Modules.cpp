@@ -5,18 +5,18 @@
 #include "frontends/app/GameModules.hpp"
 #include "frontends/app/demo/DemoComponents.hpp"
 
-#if RAGDOLL_HAVE_INPUT
 #include "platform/input/InputSystem.hpp"
 #include "platform/input/RegisterInputTypes.hpp"
-#endif
+#include "platform/ui/RegisterUiTypes.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 namespace ragdoll {
 
 void AddGameModules(ModuleList& modules) {
     // --- engine ------------------------------------------------------------------------------
-#if RAGDOLL_HAVE_INPUT
+    // Input latches the pointer first; the UI turns it into clicks in the same input phase.
     modules.Add({"input", engine::RegisterInputTypes, [](GameApp& app) { app.world().System<engine::InputSystem>(); }});
-#endif
+    modules.Add({"ui", engine::RegisterUiTypes, [](GameApp& app) { app.world().System<engine::UiSystem>(); }});
 
     // --- game --------------------------------------------------------------------------------
     modules.Add({"demo", demo::RegisterDemoTypes, {}});

@@ -4,9 +4,8 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/core/World.hpp"
-#if RAGDOLL_HAVE_INPUT
 #include "platform/input/InputSystem.hpp"
-#endif
+#include "platform/ui/UiSystem.hpp"
 
 #include <cmath>
 #include <iomanip>
@@ -45,9 +44,9 @@ void DemoSpawner::Start() {
 }
 
 void DemoSpawner::Update() {
-#if RAGDOLL_HAVE_INPUT
     auto* input = world().GetSystem<engine::InputSystem>();
-    if (input && input->GetMouseButtonDown(0)) {
+    auto* ui = world().GetSystem<engine::UiSystem>();
+    if (input && input->GetMouseButtonDown(0) && !(ui && ui->IsPointerOverUI())) {
         // Screen pixels to the floor: the screen's width spans the drop area.
         const engine::Vec2 tap = input->mousePosition();
         const float u = input->screenWidth() > 0 ? tap.x / static_cast<float>(input->screenWidth()) : 0.5f;
@@ -56,7 +55,6 @@ void DemoSpawner::Update() {
         engine::Log::Info("Demo: tap at (", tap.x, ", ", tap.y, ")");
         DropAt(at, "tap");
     }
-#endif
 }
 
 void DemoSpawner::Drop() {
@@ -64,14 +62,20 @@ void DemoSpawner::Drop() {
         CancelInvoke("Drop");
         return;
     }
+    ++dropped_;
+    DropAt(RandomSpot(), "timer");
+    if (dropped_ >= count) CancelInvoke("Drop");
+}
+
+void DemoSpawner::DropFromButton() { DropAt(RandomSpot(), "button"); }
+
+engine::Vec3 DemoSpawner::RandomSpot() {
     auto& random = world().random();
     engine::Vec3 at = transform().position();
     at.x += random.Range(-spread, spread);
     at.z += random.Range(-spread, spread);
     at.y = height;
-    ++dropped_;
-    DropAt(at, "timer");
-    if (dropped_ >= count) CancelInvoke("Drop");
+    return at;
 }
 
 void DemoSpawner::DropAt(engine::Vec3 position, const char* why) {

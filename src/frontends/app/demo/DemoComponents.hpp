@@ -1,7 +1,7 @@
 #pragma once
-// The demo scene's behaviours: a spawner that drops boxes at random spots (and one more where the
-// pointer taps), and a box that falls to the floor. Enough for the first run to show the clock,
-// the seeded random source, input and the log at work.
+// The demo scene's behaviours: a spawner that drops boxes at random spots (one more where the
+// pointer taps the screen, or when its button is clicked), and a box that falls to the floor.
+// Enough for the first run to show the clock, the seeded random source, input, UI and the log.
 
 #include "platform/core/Component.hpp"
 #include "platform/core/TypeRegistry.hpp"
@@ -42,15 +42,18 @@ public:
         t.Field("spread", &DemoSpawner::spread);
         t.Field("height", &DemoSpawner::height);
         t.Method("Drop", &DemoSpawner::Drop);
+        t.Method("DropFromButton", &DemoSpawner::DropFromButton);
     }
 
     int dropped() const { return dropped_; } // on the timer
     int boxes() const { return boxes_; }     // timer and taps
     void Start() override;
     void Update() override;
-    void Drop(); // one box at a random spot
+    void Drop();           // the timer's box at a random spot
+    void DropFromButton(); // one more box at a random spot
 
 private:
+    engine::Vec3 RandomSpot();
     void DropAt(engine::Vec3 position, const char* why);
     int dropped_ = 0;
     int boxes_ = 0;
