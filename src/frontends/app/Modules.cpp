@@ -5,18 +5,47 @@
 #include "frontends/app/GameModules.hpp"
 #include "frontends/app/demo/DemoComponents.hpp"
 
+#include "platform/animation/AnimationSystem.hpp"
+#include "platform/animation/RegisterAnimationTypes.hpp"
+#include "platform/audio/AudioSystem.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/input/RegisterInputTypes.hpp"
 #include "platform/ui/RegisterUiTypes.hpp"
+#include "platform/render/RegisterRenderTypes.hpp"
+#include "platform/render/RenderSystem.hpp"
 #include "platform/ui/UiSystem.hpp"
+#if RAGDOLL_HAVE_PHYSICS
+#include "platform/physics/PhysicsSystem.hpp"
+#include "platform/physics/RegisterPhysicsTypes.hpp"
+#endif
+#if RAGDOLL_HAVE_TWEEN
+#include "platform/tween/RegisterTweenTypes.hpp"
+#include "platform/tween/TweenSystem.hpp"
+#endif
 
 namespace ragdoll {
 
 void AddGameModules(ModuleList& modules) {
     // --- engine ------------------------------------------------------------------------------
+#if RAGDOLL_HAVE_PHYSICS
+    modules.Add({"physics", engine::RegisterPhysicsTypes, [](GameApp& app) { app.world().System<engine::PhysicsSystem>(); }});
+#endif
     // Input latches the pointer first; the UI turns it into clicks in the same input phase.
     modules.Add({"input", engine::RegisterInputTypes, [](GameApp& app) { app.world().System<engine::InputSystem>(); }});
     modules.Add({"ui", engine::RegisterUiTypes, [](GameApp& app) { app.world().System<engine::UiSystem>(); }});
+#if RAGDOLL_HAVE_TWEEN
+    modules.Add({"tween", engine::RegisterTweenTypes, [](GameApp& app) { app.world().System<engine::TweenSystem>(); }});
+#endif
+    modules.Add({"animation", engine::RegisterAnimationTypes,
+                 [](GameApp& app) { engine::AnimationSystem::Install(app.world()); }});
+    modules.Add({"audio", engine::RegisterAudioTypes, [](GameApp& app) {
+                     // Only the desktop sends the mix to a sound device.
+                     app.world().System<engine::AudioSystem>().SetKeepOutput(!app.application().isHeadless());
+                 }});
+    modules.Add({"render", engine::RegisterRenderTypes, [](GameApp& app) {
+                     // Headless nobody draws the frame's list; particles and trails still advance.
+                     app.world().System<engine::RenderSystem>().SetCollectEnabled(!app.application().isHeadless());
+                 }});
 
     // --- game --------------------------------------------------------------------------------
     modules.Add({"demo", demo::RegisterDemoTypes, {}});
