@@ -1,0 +1,8 @@
+#pragma once
+
+namespace engine {
+
+// Registers the tween component types (TweenAnimation) so content can create them by name.
+void RegisterTweenTypes();
+
+} // namespace engine
