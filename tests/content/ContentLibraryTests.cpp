@@ -1,6 +1,7 @@
 #include "content/ContentTestTypes.hpp"
 
 #include "platform/content/ContentLibrary.hpp"
+#include "platform/content/ContentSchema.hpp"
 
 namespace {
 
@@ -55,6 +56,34 @@ TEST(ContentLibrary, NamesFilesByTheFolderAndCachesWhatItRead) {
 TEST(ContentLibrary, NamesCannotLeaveTheirFolder) {
     for (const char* bad : {"", "..", "../x", "a/b", "a\\b", "C:x"}) EXPECT_FALSE(ContentLibrary::IsValidName(bad)) << bad;
     for (const char* good : {"Level1", "Main Menu", "gun_pump"}) EXPECT_TRUE(ContentLibrary::IsValidName(good)) << good;
+}
+
+} // namespace
+
+namespace {
+
+// The game's own files: each parses and has the shape of its kind (component types and field
+// values are checked by the game's tests, which register every module's types).
+TEST(GameContent, EveryFileParsesAndHasTheShapeOfItsKind) {
+    ContentLibrary library(RAGDOLL_CONTENT_DIR);
+    const std::pair<const char*, engine::DocumentKind> folders[] = {
+        {"scenes", engine::DocumentKind::Scene},
+        {"templates", engine::DocumentKind::Template},
+        {"levels", engine::DocumentKind::Level},
+    };
+    for (auto [folder, kind] : folders) {
+        for (const std::string& name : library.List(folder)) {
+            const std::string relative = std::string(folder) + "/" + name + ".json";
+            std::string error;
+            auto doc = library.Read(relative, error);
+            ASSERT_NE(doc, nullptr) << error;
+            EXPECT_TRUE(engine::CheckDocument(*doc, kind, library.DisplayName(relative), error)) << error;
+        }
+    }
+    for (const std::string& name : library.List("settings")) {
+        std::string error;
+        EXPECT_NE(library.Read("settings/" + name + ".json", error), nullptr) << error;
+    }
 }
 
 } // namespace
