@@ -1,0 +1,67 @@
+#pragma once
+// The physics of one world, on Bullet: world.System<PhysicsSystem>().
+//
+// Each physics step: poses set by game code go into the simulation (dynamic bodies are
+// teleported, kinematic ones driven), Bullet advances exactly `dt`, joints are projected,
+// dynamic poses are written back to their transforms, and then collision and trigger entry
+// and exit are delivered to the components of the objects involved.
+
+#include "platform/core/Layers.hpp"
+#include "platform/core/WorldSystem.hpp"
+#include "platform/physics/PhysicsSettings.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
+#include "platform/physics/RaycastHit.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class World;
+class Collider;
+class Rigidbody;
+class ConfigurableJoint;
+
+class PhysicsSystem final : public WorldSystem {
+public:
+    explicit PhysicsSystem(World& world);
+    ~PhysicsSystem() override;
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+    void OnFixedStep(float dt) override;
+
+    World& world() const { return world_; }
+    const PhysicsSettings& settings() const;
+    Vec3 gravity() const;
+    void SetGravity(Vec3 g);
+    bool queriesHitTriggers() const;
+    void SetQueriesHitTriggers(bool hit);
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    void IgnoreCollision(const Collider& a, const Collider& b, bool ignore = true);
+    bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
+
+    bool Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
+                 QueryTriggerInteraction triggers);
+    std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                       QueryTriggerInteraction triggers);
+    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggerInteraction triggers);
+    void SyncTransforms();
+
+    // Counts of what is in the simulation, for tests and benchmarks.
+    int bodyCount() const;
+    int colliderCount() const;
+    int jointCount() const;
+    int touchingPairCount() const;
+
+    // The implementation, for the module's components.
+    class Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    World& world_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,200 @@
+#pragma once
+// The Bullet side of the physics module. Only the module's .cpp files include this header, so
+// Bullet never reaches game code.
+
+#include "platform/core/Object.hpp"
+#include "platform/math/Quat.hpp"
+#include "platform/physics/PhysicsSystem.hpp"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class ConfigurableJoint;
+class Transform;
+} // namespace engine
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q.Normalized()), ToBt(p)); }
+
+// Stored in btCollisionObject::getUserIndex() to tell our two kinds of objects apart.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+struct BodyProxy;
+struct JointProxy;
+
+// One registered collider: its shape and, unless it is a solid part of a body's compound
+// shape, its own collision object (static colliders and triggers).
+struct ColliderProxy {
+    int id = 0;                              // unique for the life of the system, never reused
+    PhysicsSystem::Impl* impl = nullptr;
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    std::unique_ptr<btCollisionShape> shape; // user pointer -> this proxy
+    std::vector<btScalar> meshVertices;      // storage a triangle mesh shape points into
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+    bool concave = false;
+    float volume = 0;
+
+    BodyProxy* body = nullptr;               // the body it belongs to, if any
+    std::unique_ptr<btCollisionObject> object; // own object (static collider or trigger)
+    bool inWorld = false;
+    int childIndex = -1;                     // in the body's compound shape (solid parts)
+    btTransform localPose = btTransform::getIdentity(); // relative to the body object's frame
+
+    uint32_t version = 0;                    // transform version last seen
+    Vec3 scale = Vec3::One();
+    int layer = 0;
+    bool trigger = false;
+    bool refilter = false;                   // pairs must be re-evaluated
+};
+
+struct BodyProxy {
+    Rigidbody* rb = nullptr;
+    Ref<Rigidbody> ref;
+    std::unique_ptr<btRigidBody> body;       // user pointer -> this proxy
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder; // stands in while there are no solid parts
+    std::vector<ColliderProxy*> solids;      // compound children, in child order
+    std::vector<ColliderProxy*> triggers;    // triggers that ride along
+    std::vector<JointProxy*> joints;         // constraints that use this body
+    btVector3 unitInertia{1, 1, 1};          // inertia for mass 1
+    Vec3 com;                                // centre of mass in the object's rotated frame
+    uint32_t version = 0;
+    int depth = 0;
+    bool inWorld = false;
+    bool refilter = false;
+    bool activeBeforeStep = false;
+    uint32_t layerBits = 0;                  // layers of the solid parts
+    uint32_t collideMask = 0;                // layers any solid part collides with
+    Vec3 preStepVelocity;
+};
+
+struct JointProxy {
+    ConfigurableJoint* joint = nullptr;
+    Ref<ConfigurableJoint> ref;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint; // rbA = connected, rbB = own
+    BodyProxy* own = nullptr;
+    BodyProxy* connected = nullptr;          // nullptr: the world
+    bool captured = false;                   // rest frames taken
+    btTransform frameOwn = btTransform::getIdentity();       // in the own object's rotated frame
+    btTransform frameConnected = btTransform::getIdentity(); // connected object's frame, or world
+};
+
+struct PairState {
+    int lowId = 0, highId = 0;
+    Ref<Collider> low, high;
+    bool trigger = false;
+};
+
+class OverlapFilter;
+
+} // namespace engine::physics_detail
+
+namespace engine {
+
+class PhysicsSystem::Impl {
+public:
+    using ColliderProxy = physics_detail::ColliderProxy;
+    using BodyProxy = physics_detail::BodyProxy;
+    using JointProxy = physics_detail::JointProxy;
+
+    Impl(PhysicsSystem& owner, World& world);
+    ~Impl();
+
+    // Registration, from the components' enable/disable hooks.
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void ColliderShapeChanged(Collider& c);
+    void ForgetCollider(const Collider* c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void BodyMotionChanged(BodyProxy& b);  // kinematic switch
+    void BodyMassChanged(BodyProxy& b);
+    void BodySettingsChanged(BodyProxy& b); // gravity, ccd, freeze
+    void AddJoint(ConfigurableJoint& j);
+    void RemoveJoint(ConfigurableJoint& j);
+    void JointChanged(ConfigurableJoint& j, bool rebuild);
+    Vec3 JointAngles(const JointProxy& j) const;
+
+    void Sync();
+    void Step(float dt);
+
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, bool hitTriggers,
+                 std::vector<RaycastHit>& out, bool all);
+    std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask, bool hitTriggers);
+
+    void SetGravity(Vec3 g);
+    void SetLayerCollision(int a, int b, bool collide);
+    void SetIgnoreCollision(const Collider& a, const Collider& b, bool ignore);
+    bool IsIgnored(const Collider* a, const Collider* b) const;
+
+    // Filters, called by Bullet.
+    bool ObjectsMayCollide(const btCollisionObject& a, const btCollisionObject& b) const;
+    bool CollidersMayCollide(const ColliderProxy& a, const ColliderProxy& b) const;
+
+    PhysicsSystem& owner;
+    World& world;
+    PhysicsSettings settings;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<physics_detail::OverlapFilter> filter;
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders;
+    std::vector<std::unique_ptr<BodyProxy>> bodies;   // parents before children after each step
+    std::vector<std::unique_ptr<JointProxy>> joints;
+    std::unordered_map<int, ColliderProxy*> byId;
+    std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
+    std::unordered_map<uint64_t, physics_detail::PairState> touching;
+    int nextId = 1;
+    bool refilterAll = false;
+    bool jointsDirty = false;
+    bool inStep = false;
+
+private:
+    bool BuildShape(ColliderProxy& p);
+    void Attach(ColliderProxy& p);
+    void Detach(ColliderProxy& p);
+    void RebuildBody(BodyProxy& b);
+    void ApplyMotion(BodyProxy& b);
+    void ApplyGravity(BodyProxy& b);
+    void AddToWorld(BodyProxy& b);
+    void RemoveFromWorld(BodyProxy& b);
+    void AddToWorld(ColliderProxy& p);
+    void RemoveFromWorld(ColliderProxy& p);
+    void UpdateLayerBits(BodyProxy& b);
+    BodyProxy* FindBody(const Transform& t) const;
+    void DropPairs(int colliderId);
+    void BuildJoints();
+    bool TryBuildJoint(JointProxy& j);
+    void DestroyConstraint(JointProxy& j);
+    void ApplyJointSettings(JointProxy& j);
+    void UpdateJointFrames(JointProxy& j);
+    btTransform FrameInA(const JointProxy& j) const;
+    btTransform FrameInB(const JointProxy& j) const;
+    void ProjectJoints();
+    void WriteBack();
+    void GatherAndDeliverContacts();
+    ColliderProxy* ResolveContactCollider(const btCollisionObject* o, int partId, int index) const;
+    uint32_t LayerMaskRow(int layer) const { return settings.layerCollisionMasks[static_cast<size_t>(layer)]; }
+};
+
+} // namespace engine
