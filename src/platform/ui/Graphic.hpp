@@ -20,6 +20,9 @@ public:
 
     RectTransform* rectTransform() const;
     Canvas* canvas() const;
+
+protected:
+    Graphic() = default; // an image or a text, never a bare graphic
 };
 
 } // namespace engine

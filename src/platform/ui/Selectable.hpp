@@ -48,6 +48,9 @@ public:
 
     void OnDisable() override;
 
+protected:
+    Selectable() = default; // a button, a toggle or a text input
+
 private:
     friend class UiSystem;
     bool pressedLook_ = false;

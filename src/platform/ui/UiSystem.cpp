@@ -204,11 +204,12 @@ void UiSystem::OnInput() {
             looks_.push_back(s);
         }
 
-    // Typing goes to the focused text input.
+    // Typing goes to the focused text input; every input shows its text, however it was set.
     if (InputField* f = focused_.get()) {
         if (!f->isActiveAndEnabled()) SetFocus(nullptr);
         else f->ProcessTyping(input_.inputString());
     }
+    for (InputField* f : world_.FindObjectsOfType<InputField>()) f->Refresh();
 }
 
 // ---------------------------------------------------------------------------------------------
