@@ -1,0 +1,15 @@
+#pragma once
+// The attack controller of the thrown knife mode, on the main camera. The session switches it on
+// and off with the mode; its attack comes with the attack work.
+
+#include "platform/core/Component.hpp"
+#include "platform/core/TypeRegistry.hpp"
+
+namespace game {
+
+class KnifeController final : public engine::Component {
+public:
+    static void Reflect(engine::TypeBuilder<KnifeController>&) {}
+};
+
+} // namespace game

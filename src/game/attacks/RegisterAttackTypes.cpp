@@ -1,0 +1,20 @@
+#include "game/attacks/RegisterAttackTypes.hpp"
+
+#include "game/attacks/GunSprint.hpp"
+#include "game/attacks/HunterController.hpp"
+#include "game/attacks/KickController.hpp"
+#include "game/attacks/KnifeController.hpp"
+#include "game/attacks/ShootingController.hpp"
+#include "game/attacks/ShurikenController.hpp"
+
+namespace game {
+void RegisterAttackTypes() {
+    auto& r = engine::TypeRegistry::Global();
+    r.Ensure<GunSprint>();
+    r.Ensure<KickController>();
+    r.Ensure<ShootingController>();
+    r.Ensure<HunterController>();
+    r.Ensure<KnifeController>();
+    r.Ensure<ShurikenController>();
+}
+} // namespace game

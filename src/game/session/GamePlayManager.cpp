@@ -1,0 +1,291 @@
+#include "game/session/GamePlayManager.hpp"
+
+#include "game/attacks/GunSprint.hpp"
+#include "game/attacks/HunterController.hpp"
+#include "game/attacks/KickController.hpp"
+#include "game/attacks/KnifeController.hpp"
+#include "game/attacks/ShootingController.hpp"
+#include "game/attacks/ShurikenController.hpp"
+#include "game/modes/PlayerController.hpp"
+#include "game/ragdoll/characterscript.hpp"
+#include "game/session/GlobalThread.hpp"
+#include "game/session/LevelData.hpp"
+#include "game/session/SessionTuning.hpp"
+#include "game/session/UIManager.hpp"
+#include "platform/animation/Animator.hpp"
+#include "platform/app/Application.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/World.hpp"
+#include "platform/sdk/Haptics.hpp"
+#include "services/remoteconfig/RemoteConfigManager.hpp"
+
+#include <algorithm>
+
+namespace game {
+
+namespace {
+void Show(const engine::Ref<engine::GameObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+template <class T>
+void EnableOn(const engine::Ref<engine::GameObject>& o, bool on) {
+    if (!o) return;
+    if (T* c = o->GetComponent<T>()) c->SetEnabled(on);
+}
+} // namespace
+
+void GamePlayManager::Reflect(engine::TypeBuilder<GamePlayManager>& t) {
+    t.Field("_uiManager", &GamePlayManager::_uiManager);
+    t.Field("_playerController", &GamePlayManager::_playerController);
+    t.Field("_gunSprint", &GamePlayManager::_gunSprint);
+    t.Field("Pointer", &GamePlayManager::Pointer);
+    t.Field("RagDollLookatList", &GamePlayManager::RagDollLookatList);
+    t.Field("HitPartilcesBullet", &GamePlayManager::HitPartilcesBullet);
+    t.Field("CameraAnim", &GamePlayManager::CameraAnim);
+    t.Field("GamePlayButtons", &GamePlayManager::GamePlayButtons);
+    t.Field("increaseValue", &GamePlayManager::increaseValue);
+    t.Field("targetValue", &GamePlayManager::targetValue);
+    t.Field("currentValue", &GamePlayManager::currentValue);
+    t.Field("duration", &GamePlayManager::duration);
+    t.Field("elapsedTime", &GamePlayManager::elapsedTime);
+    t.Field("ragdollDie", &GamePlayManager::ragdollDie);
+    t.Field("sfxAudio", &GamePlayManager::sfxAudio);
+    t.Field("currentVersion", &GamePlayManager::currentVersion);
+    t.Field("UpdatePanel", &GamePlayManager::UpdatePanel);
+    t.Field("BodyMats", &GamePlayManager::BodyMats);
+    t.Field("HeadMats", &GamePlayManager::HeadMats);
+    t.Field("ElectricShock", &GamePlayManager::ElectricShock);
+    t.Field("GunsObject", &GamePlayManager::GunsObject);
+    t.Field("KickObject", &GamePlayManager::KickObject);
+    t.Field("WebObject", &GamePlayManager::WebObject);
+    t.Field("HunterObject", &GamePlayManager::HunterObject);
+    t.Field("KnifeObject", &GamePlayManager::KnifeObject);
+    t.Field("shurikenObject", &GamePlayManager::shurikenObject);
+    t.Field("punchModel", &GamePlayManager::punchModel);
+    t.Field("shoeModel", &GamePlayManager::shoeModel);
+    t.Field("mainCamera", &GamePlayManager::mainCamera);
+    t.Field("SpecialGuns", &GamePlayManager::SpecialGuns);
+    t.Field("CurrentGameMode", &GamePlayManager::CurrentGameMode);
+    t.Field("StopGame", &GamePlayManager::StopGame);
+    t.Method("AssignRagdollsData", &GamePlayManager::AssignRagdollsData);
+    t.Method("ChangeController", &GamePlayManager::ChangeController);
+    t.Method("dieRagdoll", &GamePlayManager::dieRagdoll);
+    t.Method("EnableControls", &GamePlayManager::EnableControls);
+    t.Method("ResetLook", &GamePlayManager::ResetLook);
+    t.Method("Restart", &GamePlayManager::Restart);
+    t.Method("AcceptRateUs", &GamePlayManager::AcceptRateUs);
+    t.Method("RefreshGame", &GamePlayManager::RefreshGame);
+    t.Method("CheckForUpdate", &GamePlayManager::CheckForUpdate);
+    t.Method("AddDelaytoCompletetheLevel", &GamePlayManager::AddDelaytoCompletetheLevel);
+    t.Method("Delay", &GamePlayManager::Delay);
+}
+
+void GamePlayManager::Awake() {
+    Instance = this;
+    if (auto version = SessionTuning::GetInt(world(), "currentVersion")) currentVersion = *version;
+}
+
+void GamePlayManager::Start() {
+    world().SetTimeScale(1);
+    if (!GlobalThread::UpdatePanelShown) Invoke("CheckForUpdate", 2.0f);
+}
+
+// --- level registry and completion -------------------------------------------------------------
+
+void GamePlayManager::AssignRagdollsData() {
+    LevelData* level = _uiManager ? _uiManager->_leveldata.get() : nullptr;
+    if (!level) {
+        engine::Log::Error("AssignRagdollsData: the level flow has no current level data");
+        RagDollsData = nullptr;
+        return;
+    }
+    RagDollsData = &level->Ragdolls;
+    targetValue = 0;
+    currentValue = 0;
+    elapsedTime = 0;
+    if (_playerController) _playerController->IsGameOver = false;
+    once_ = true;
+    if (_playerController) _playerController->PrepareGun();
+    if (CurrentGameMode == GameMode::Guns) {
+        Show(GunsObject, true);
+        if (_gunSprint) _gunSprint->ResetData();
+    }
+}
+
+void GamePlayManager::LateUpdate() {
+    if (once_ && RagDollsData && RagDollsData->empty()) {
+        once_ = false;
+        Invoke("AddDelaytoCompletetheLevel", 0.7f);
+    }
+}
+
+void GamePlayManager::AddDelaytoCompletetheLevel() {
+    if (_uiManager) _uiManager->CompleteLevel();
+    increaseValue = false;
+    if (!StopGame) Invoke("Delay", 0.2f);
+}
+
+void GamePlayManager::Delay() {
+    if (_playerController) _playerController->IsGameOver = true;
+    if (_uiManager) _uiManager->ActiveLevel();
+}
+
+// --- mode switch -------------------------------------------------------------------------------
+
+void GamePlayManager::ChangeController(int index) {
+    if (_uiManager) Show(_uiManager->NextGunBtn, false);
+    for (auto* rig : {&GunsObject, &WebObject, &KickObject, &HunterObject, &KnifeObject, &shurikenObject}) Show(*rig, false);
+    EnableOn<KickController>(mainCamera, false);
+    EnableOn<ShootingController>(mainCamera, false);
+    EnableOn<HunterController>(mainCamera, false);
+    EnableOn<KnifeController>(mainCamera, false);
+    EnableOn<ShurikenController>(mainCamera, false);
+
+    ApplyController(index);
+
+    if (_uiManager) {
+        Show(_uiManager->storeButton, index == 1);
+        if (PlayerController::UnlockedGuns() >= 2) Show(_uiManager->NextGunBtn, index == 1);
+    }
+}
+
+void GamePlayManager::ApplyController(int index) {
+    switch (index) {
+    case 1:
+        CurrentGameMode = GameMode::Guns;
+        Show(GunsObject, true);
+        SpecialGuns = false;
+        if (_playerController) _playerController->PrepareGun();
+        if (_gunSprint) _gunSprint->ResetData();
+        break;
+    case 2:
+        CurrentGameMode = GameMode::Webing;
+        Show(WebObject, true);
+        EnableOn<ShootingController>(mainCamera, true);
+        break;
+    case 3:
+        ChangeController(4);
+        Show(shoeModel, false);
+        Show(punchModel, true);
+        break;
+    case 4:
+        CurrentGameMode = GameMode::Kicking;
+        Show(KickObject, true);
+        Show(shoeModel, true);
+        Show(punchModel, false);
+        EnableOn<KickController>(mainCamera, true);
+        break;
+    case 5:
+    case 6:
+    case 7:
+        ChangeController(1);
+        SpecialGuns = true;
+        PlayerController::SetCurrentSelectedGun(index); // Cannon 5, Electric 6, Fire 7
+        if (_playerController) _playerController->PrepareGun();
+        break;
+    case 8:
+        CurrentGameMode = GameMode::Hunter;
+        Show(HunterObject, true);
+        EnableOn<HunterController>(mainCamera, true);
+        break;
+    case 9:
+        CurrentGameMode = GameMode::Knife;
+        Show(KnifeObject, true);
+        EnableOn<KnifeController>(mainCamera, true);
+        break;
+    case 10:
+        CurrentGameMode = GameMode::shuriken;
+        Show(shurikenObject, true);
+        EnableOn<ShurikenController>(mainCamera, true);
+        break;
+    default:
+        engine::Log::Info("WTF you are up to?");
+        break;
+    }
+}
+
+// --- feedback ------------------------------------------------------------------------------------
+
+void GamePlayManager::dieRagdoll(bool isDead) {
+    if (isDead) return;
+    if (GlobalThread::IsVibrationOn() == 1) engine::Haptics::Current().PlaySoftImpact(false, true);
+    if (ragdollDie.empty()) {
+        engine::Log::Warning("GamePlayManager: no death sounds set");
+        return;
+    }
+    const auto& clip = ragdollDie[engine::Random::Global().Range(0, static_cast<int>(ragdollDie.size()))];
+    if (sfxAudio) sfxAudio->PlayOneShot(clip);
+}
+
+void GamePlayManager::Update() {
+    if (increaseValue) {
+        if (elapsedTime < duration) {
+            elapsedTime += world().time().deltaTime;
+            float t = duration > 0 ? std::clamp(elapsedTime / duration, 0.0f, 1.0f) : 1.0f;
+            currentValue = currentValue + (targetValue - currentValue) * t;
+        } else {
+            elapsedTime = 0;
+            increaseValue = false;
+            currentValue = targetValue;
+            targetValue += 0.3f;
+        }
+    }
+    if (HitPartilcesBullet && Pointer) HitPartilcesBullet->SetPosition(Pointer->position());
+}
+
+// --- forwarding and small services ---------------------------------------------------------------
+
+void GamePlayManager::EnableControls(bool status) {
+    if (_playerController) _playerController->EnableControls(status);
+}
+
+void GamePlayManager::ResetLook() { StartRoutine(DelayLookForward()); }
+
+engine::Routine GamePlayManager::DelayLookForward() {
+    co_await engine::Wait::RealSeconds(lookDelay);
+    for (auto& ragdoll : RagDollLookatList) {
+        if (!ragdoll) continue;
+        auto* animator = ragdoll->gameObject().GetComponentInChildren<engine::Animator>(true);
+        if (!animator || !animator->runtimeAnimatorController) continue;
+        animator->SetLookAtWeight(0);
+        animator->speed = 1;
+    }
+}
+
+void GamePlayManager::Restart() {
+    if (_uiManager) _uiManager->Restart();
+}
+
+void GamePlayManager::AcceptRateUs() {
+    auto& app = world().System<engine::Application>();
+    auto prefix = SessionTuning::GetString(world(), "storePagePrefix");
+    if (!prefix) return;
+    app.OpenURL(*prefix + app.identifier());
+}
+
+void GamePlayManager::CheckForUpdate() {
+    auto* config = RemoteConfigManager::Instance.get();
+    if (!config || !config->GetRemoteConfigBoolValue(AD_Placeholders::CanShowUpdatePanel) || GlobalThread::UpdatePanelShown)
+        return;
+    if (currentVersion < config->GetRemoteConfigIntegerValue(AD_Placeholders::CurrentVersion)) {
+        Show(UpdatePanel, true);
+        GlobalThread::UpdatePanelShown = true;
+    }
+}
+
+void GamePlayManager::RefreshGame() { StartRoutine(RefreshGameRoutine()); }
+
+engine::Routine GamePlayManager::RefreshGameRoutine() {
+    engine::Log::Info("gameRefreshed");
+    if (_playerController) _playerController->IsGameOver = true;
+    // Loaded assets that nothing uses and garbage are the engine's own business here: objects go
+    // when they are destroyed, so the two pauses are all that remains of the clean-up.
+    co_await engine::Wait::RealSeconds(0.4f);
+    co_await engine::Wait::RealSeconds(0.4f);
+    if (_uiManager) _uiManager->Restart();
+}
+
+} // namespace game

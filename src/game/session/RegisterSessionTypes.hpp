@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// Registers the session component types with the type registry.
+void RegisterSessionTypes();
+} // namespace game

@@ -1,0 +1,523 @@
+#include "game/session/UIManager.hpp"
+
+#include "game/attacks/GunSprint.hpp"
+#include "game/effects/SoundsManager.hpp"
+#include "game/modes/ModesManager.hpp"
+#include "game/modes/PlayerController.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "game/session/GlobalThread.hpp"
+#include "game/session/LevelData.hpp"
+#include "game/session/Prefs.hpp"
+#include "game/session/SessionTuning.hpp"
+#include "game/session/TutorialManager.hpp"
+#include "game/session/ZarnelException.hpp"
+#include "platform/audio/AudioSystem.hpp"
+#include "platform/content/LevelAssets.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/World.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/InputField.hpp"
+#include "platform/ui/Text.hpp"
+#include "services/ads/AdsManagerWrapper.hpp"
+#include "services/ads/InGameAd.hpp"
+#include "services/ads/Korv_AdsManager.hpp"
+#include "services/analytics/FirebaseAnalytics.hpp"
+#include "services/analytics/ProgressionAnalytics.hpp"
+#include "services/rateus/RateUsManager.hpp"
+#include "services/remoteconfig/RemoteConfigManager.hpp"
+
+#include <cctype>
+#include <charconv>
+
+namespace game {
+
+namespace {
+// The random phase never picks the first entries of the list: they are the introduction.
+constexpr int kRandomPhaseFirstIndex = 5;
+
+void Show(const engine::Ref<engine::GameObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+void SetText(const engine::Ref<engine::Text>& t, const std::string& value) {
+    if (t) t->SetText(value);
+}
+GamePlayManager* Session() { return GamePlayManager::Instance.get(); }
+bool InGunsMode() { return Session() && Session()->CurrentGameMode == GameMode::Guns; }
+
+// "Level 07": the number with at least two digits.
+std::string LevelLabel(int oneBased) {
+    std::string digits = std::to_string(oneBased);
+    if (oneBased >= 0 && oneBased < 10) digits = "0" + digits;
+    return "Level " + digits;
+}
+
+// An integer with optional surrounding spaces and sign; anything else (or out of range) is 0.
+int ParseIntOrZero(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+    if (b < e && text[b] == '+') ++b;
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(text.data() + b, text.data() + e, value);
+    if (ec != std::errc() || ptr != text.data() + e || b == e) return 0;
+    return value;
+}
+} // namespace
+
+void UIManager::Reflect(engine::TypeBuilder<UIManager>& t) {
+    t.Field("PlayHeirarchyLevels", &UIManager::PlayHeirarchyLevels);
+    t.Field("WinPanel", &UIManager::WinPanel);
+    t.Field("loadingScreen", &UIManager::loadingScreen);
+    t.Field("HeirarchyLevels", &UIManager::HeirarchyLevels);
+    t.Field("Levels", &UIManager::Levels);
+    t.Field("levelContainer", &UIManager::levelContainer);
+    t.Field("Levelno", &UIManager::Levelno);
+    t.Field("storeButton", &UIManager::storeButton);
+    t.Field("NextGunBtn", &UIManager::NextGunBtn);
+    t.Field("StorePanel", &UIManager::StorePanel);
+    t.Field("SettingsPane", &UIManager::SettingsPane);
+    t.Field("gunPanel", &UIManager::gunPanel);
+    t.Field("GunImage", &UIManager::GunImage);
+    t.Field("GunOneSprit", &UIManager::GunOneSprit);
+    t.Field("GunTwoSprite", &UIManager::GunTwoSprite);
+    t.Field("AkmSprite", &UIManager::AkmSprite);
+    t.Field("BazukaSprite", &UIManager::BazukaSprite);
+    t.Field("secondGunUnlockAfterLevels", &UIManager::secondGunUnlockAfterLevels);
+    t.Field("thirdGunUnlockAfterLevels", &UIManager::thirdGunUnlockAfterLevels);
+    t.Field("forthGunUnlockAfterLevels", &UIManager::forthGunUnlockAfterLevels);
+    t.Field("fifthGunUnlockAfterLevels", &UIManager::fifthGunUnlockAfterLevels);
+    t.Field("PlayerController", &UIManager::playerController);
+    t.Field("inputField", &UIManager::inputField);
+    t.Field("rateus", &UIManager::rateus);
+    t.Field("_modesManager", &UIManager::_modesManager);
+    t.Field("secGunText", &UIManager::secGunText);
+    t.Field("ThirdGunText", &UIManager::ThirdGunText);
+    t.Field("ForthGunText", &UIManager::ForthGunText);
+    t.Field("FifthGunText", &UIManager::FifthGunText);
+    t.Method("ActiveLevel", &UIManager::ActiveLevel);
+    t.Method("CompleteLevel", &UIManager::CompleteLevel);
+    t.Method("Restart", &UIManager::Restart);
+    t.Method("RestartClinked", &UIManager::RestartClinked);
+    t.Method("StartOver", &UIManager::StartOver);
+    t.Method("DebugRestart", &UIManager::DebugRestart);
+    t.Method("StoreOpenClicked", &UIManager::StoreOpenClicked);
+    t.Method("StoreCloseClicked", &UIManager::StoreCloseClicked);
+    t.Method("OpenStorePanel", &UIManager::OpenStorePanel);
+    t.Method("OnSettingPanel", &UIManager::OnSettingPanel);
+    t.Method("GetRewardedGun", &UIManager::GetRewardedGun);
+    t.Method("DisableGunUnlock", &UIManager::DisableGunUnlock);
+    t.Method("UnlockGunstatus", &UIManager::UnlockGunstatus);
+    t.Method("EnableControls", &UIManager::EnableControls);
+    t.Method("AfterRateUs", &UIManager::AfterRateUs);
+}
+
+// --- stored progress -----------------------------------------------------------------------------
+
+int UIManager::LevelNum() { return Prefs::GetInt(keys::LevelNum, 0); }
+void UIManager::SetLevelNum(int value) { Prefs::SetInt(keys::LevelNum, value); }
+bool UIManager::AllLevelCompleted() { return Prefs::GetBool(keys::AllLevelCompleted, false); }
+void UIManager::SetAllLevelCompleted(bool value) { Prefs::SetBool(keys::AllLevelCompleted, value); }
+int UIManager::AfterGameCompleteLevelNum() { return Prefs::GetInt(keys::AfterGameCompleteLevelNum, 0); }
+void UIManager::SetAfterGameCompleteLevelNum(int value) { Prefs::SetInt(keys::AfterGameCompleteLevelNum, value); }
+
+// --- start ---------------------------------------------------------------------------------------
+
+void UIManager::Awake() {
+    if (Levels.empty())
+        if (auto list = SessionTuning::Levels(world())) Levels = std::move(*list);
+    if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.pump")) secondGunUnlockAfterLevels = *v;
+    if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.machineGun")) thirdGunUnlockAfterLevels = *v;
+    if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.akm")) forthGunUnlockAfterLevels = *v;
+    if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.bazooka")) fifthGunUnlockAfterLevels = *v;
+}
+
+void UIManager::Start() {
+    Korv_AdsManager::ShowBanner();
+    if (auto* config = RemoteConfigManager::Instance.get())
+        if (LevelNum() >= config->GetRemoteConfigIntegerValue(AD_Placeholders::AdStartsFromLevel) && InGameAd::Instance)
+            InGameAd::Instance->ResetTimer();
+    ActiveLevel();
+}
+
+void UIManager::OnDestroy() {
+    // Level assets belong to the world; the ones this flow loaded go with it.
+    for (int index : std::set<int>(loadedLevels_)) ReleaseLevel(index);
+}
+
+// --- level activation ----------------------------------------------------------------------------
+
+void UIManager::ActiveLevel() {
+    world().SetTimeScale(1);
+    Show(WinPanel, false);
+    const int count = levelCount();
+
+    if (!AllLevelCompleted()) {
+        int level = LevelNum();
+        if (level < 0) {
+            engine::Log::Warning("Stored level ", level, " is not a level; starting from the first");
+            level = 0;
+            SetLevelNum(0);
+        }
+        const std::string n = std::to_string(level + 1);
+        if (FirebaseAnalytics::Instance) FirebaseAnalytics::Event("rs_levelstart_" + n, "rs_levelstart_" + n, "started");
+        ProgressionAnalytics::NewProgressionEvent(ProgressionStatus::Start, "rs_level_" + n);
+
+        if (level < count) {
+            try {
+                ActivateLevel(level, true);
+            } catch (const std::exception& e) {
+                engine::Log::Error(e.what());
+            }
+            Invoke("UnlockGunstatus", 0.2f);
+            ShowLevelNumber(level);
+            CheckModesAndGunButton(level);
+            Invoke("UnlockGunstatus", 0.2f);
+        } else {
+            Show(loadingScreen, true);
+            SetAllLevelCompleted(true);
+            SetAfterGameCompleteLevelNum(count);
+            ActiveLevel();
+        }
+        return;
+    }
+
+    // Random phase.
+    if (count == 0) {
+        engine::Log::Error("UIManager: the level list is empty");
+        return;
+    }
+    int index = GlobalThread::RestartClicked ? GlobalThread::RandomAssigned
+                                             : engine::Random::Global().Range(kRandomPhaseFirstIndex, count);
+    if (index < 0 || index >= count) {
+        // A list of five levels or fewer, or a restart remembered from a longer list.
+        engine::Log::Error("UIManager: level ", index, " is not in the list of ", count, "; picking from all levels");
+        index = engine::Random::Global().Range(0, count);
+    }
+    random_ = index;
+    bool reload = false;
+    try {
+        ActivateLevel(index, false);
+        engine::Log::Info("Random Level :: ", index);
+    } catch (const ZarnelException&) {
+        reload = true;
+    }
+    if (reload) Restart();
+    const int played = AfterGameCompleteLevelNum();
+    ShowLevelNumber(played);
+    CheckModesAndGunButton(played);
+    Invoke("UnlockGunstatus", 0.2f);
+}
+
+void UIManager::ActivateLevel(int index, bool firstPass) {
+    if (!PlayHeirarchyLevels) {
+        if (loadedLevels_.count(index)) throw ZarnelException();
+        LoadLevelAsset(index);
+        return;
+    }
+    const int inScene = static_cast<int>(HeirarchyLevels.size());
+    if (firstPass && index > 0 && index - 1 < inScene) Show(HeirarchyLevels[index - 1], false);
+    if (index >= inScene || !HeirarchyLevels[index]) {
+        engine::Log::Error("UIManager: no level ", index, " in the scene");
+        return;
+    }
+    engine::GameObject& level = *HeirarchyLevels[index];
+    level.SetActive(true);
+    _leveldata = level.GetComponentInChildren<LevelData>();
+    if (!_leveldata) engine::Log::Error("UIManager: level ", level.name, " has no LevelData");
+    if (auto* session = Session()) session->AssignRagdollsData();
+}
+
+void UIManager::LoadLevelAsset(int index) {
+    auto* assets = world().GetSystem<engine::LevelAssets>();
+    if (!assets) {
+        engine::Log::Error("UIManager: no level loader in this world; level ", Levels[index], " not loaded");
+        return;
+    }
+    loadedLevels_.insert(index);
+    engine::Ref<UIManager> self(this);
+    assets->Load(Levels[index], [self, index](engine::GameObject* level, const std::string& error) {
+        if (UIManager* flow = self.get()) flow->OnLevelload(index, level, error);
+    });
+}
+
+void UIManager::OnLevelload(int index, engine::GameObject* level, const std::string& error) {
+    if (!level) {
+        engine::Log::Error("Level ", Levels[index], " did not load: ", error);
+        loadedLevels_.erase(index);
+        return;
+    }
+    if (auto* ads = AdsManagerWrapper::Instance.get()) ads->LoadedSignal();
+
+    engine::GameObject* copy = world().Instantiate(*level, levelContainer.get());
+    if (engine::GameObject* previous = currentLevel_.get()) {
+        // The new copy is made first, so a list naming one file twice cannot release it under us.
+        if (currentLevelIndex_ != index) ReleaseLevel(currentLevelIndex_);
+        world().Destroy(previous);
+    }
+    currentLevel_ = nullptr;
+    _leveldata = nullptr;
+    Show(loadingScreen, false);
+    if (!copy) {
+        engine::Log::Error("Level ", Levels[index], " could not be placed in the scene");
+        return;
+    }
+    currentLevel_ = copy;
+    currentLevelIndex_ = index;
+    copy->SetActive(true);
+    _leveldata = copy->GetComponent<LevelData>();
+    if (!_leveldata) engine::Log::Error("Level ", Levels[index], " has no LevelData on its root");
+    if (auto* session = Session()) session->AssignRagdollsData();
+}
+
+void UIManager::ReleaseLevel(int index) {
+    if (!loadedLevels_.erase(index)) return;
+    auto* assets = world().GetSystem<engine::LevelAssets>();
+    if (!assets || index < 0 || index >= levelCount()) return;
+    for (int other : loadedLevels_)
+        if (other < levelCount() && Levels[other] == Levels[index]) return; // still in use
+    assets->Release(Levels[index]);
+}
+
+void UIManager::ShowLevelNumber(int zeroBased) { SetText(Levelno, LevelLabel(zeroBased + 1)); }
+
+void UIManager::CheckModesAndGunButton(int level) {
+    engine::Log::Info("Checking Mode unlock For Level :: ", level);
+    if (_modesManager) _modesManager->CheckUnlocked(level);
+    if (InGunsMode() && PlayerController::UnlockedGuns() > 0 && !Session()->SpecialGuns) Show(NextGunBtn, true);
+}
+
+// --- gun unlocks ---------------------------------------------------------------------------------
+
+void UIManager::UnlockGunstatus() {
+    const int n = (AllLevelCompleted() ? AfterGameCompleteLevelNum() : LevelNum()) + 1;
+    const int g = ModesManager::gunModeUnlockLevel;
+    engine::Log::Info("first Gun :: ", secondGunUnlockAfterLevels + g);
+
+    struct Row {
+        int gun;
+        int threshold;
+        const std::string* picture;
+        bool nativeSize;
+    };
+    const Row rows[] = {{1, secondGunUnlockAfterLevels, &GunOneSprit, false},
+                        {2, thirdGunUnlockAfterLevels, &GunTwoSprite, true},
+                        {3, forthGunUnlockAfterLevels, &AkmSprite, true},
+                        {4, fifthGunUnlockAfterLevels, &BazukaSprite, true}};
+    for (const Row& row : rows) {
+        if (n < row.threshold + g || Prefs::GetInt(keys::UnclockGun(row.gun), 0) != 0) continue;
+        Prefs::SetInt(keys::UnclockGun(row.gun), 1);
+        if (GunImage) {
+            GunImage->sprite = *row.picture;
+            if (row.nativeSize) GunImage->SetNativeSize();
+        }
+        if (playerController) playerController->IsGameOver = true;
+        Show(gunPanel, true);
+        PlayerController::SetCurrentSelectedGun(row.gun);
+        PlayerController::SetUnlockedGuns(PlayerController::UnlockedGuns() + 1);
+        if (auto* sounds = SoundsManager::Instance.get()) sounds->PlayRewardSound();
+    }
+    Korv_AdsManager::CheckNetworkConnection();
+}
+
+void UIManager::DisableGunUnlock() {
+    if (playerController) playerController->NextGun(PlayerController::CurrentSelectedGun());
+    if (InGunsMode() && !Session()->SpecialGuns) Show(NextGunBtn, true);
+    Show(gunPanel, false);
+    Invoke("EnableControls", 0.2f);
+}
+
+void UIManager::EnableControls() {
+    if (playerController) playerController->IsGameOver = false;
+}
+
+// --- completion ----------------------------------------------------------------------------------
+
+void UIManager::CompleteLevel() {
+    if (TutorialManager::Tutorial() <= 4) {
+        TutorialManager::SetTutorial(5);
+        if (auto* tutorial = TutorialManager::Instance.get()) tutorial->UpdateTutorial();
+    }
+    if (InGunsMode() && Session()->_gunSprint) Session()->_gunSprint->ResetData();
+
+    const bool randomPhase = AllLevelCompleted();
+    if (randomPhase) {
+        GlobalThread::RandomAssigned = 0;
+    } else {
+        const std::string n = std::to_string(LevelNum() + 1);
+        if (FirebaseAnalytics::Instance)
+            FirebaseAnalytics::Event("rs_levelcomplete_" + n, "rs_levelcomplete_" + n, "rs_levelcomplete_");
+        ProgressionAnalytics::NewProgressionEvent(ProgressionStatus::Complete, "rs_level_" + n);
+    }
+    GlobalThread::RestartClicked = false;
+    RateUsCheck();
+    if (randomPhase) SetAfterGameCompleteLevelNum(AfterGameCompleteLevelNum() + 1);
+    else SetLevelNum(LevelNum() + 1);
+    StartRoutine(ShowAdWithDelay());
+}
+
+void UIManager::RateUsCheck() {
+    auto* config = RemoteConfigManager::Instance.get();
+    if (GlobalThread::FiveStarRated() || !config || !config->GetRemoteConfigBoolValue(AD_Placeholders::CanShowRateUsPanel))
+        return;
+    const int first = config->GetRemoteConfigIntegerValue(AD_Placeholders::ShowRateUsAfterLevels);
+    const int jump = config->GetRemoteConfigIntegerValue(AD_Placeholders::RateUsLevelJump);
+    if (LevelNum() + 1 < first) return;
+    if (AllLevelCompleted()) SetLevelNum(AfterGameCompleteLevelNum());
+
+    if (!GlobalThread::RateUsShown()) {
+        ShowRateUs();
+        GlobalThread::SetRateUsShown(true);
+        return;
+    }
+    const int level = LevelNum();
+    const int d = level - first + 1;
+    const bool due = jump == -1 || (jump != 0 && d % jump == 0);
+    if (due && level + 1 != first) ShowRateUs();
+}
+
+void UIManager::ShowRateUs() {
+    if (!rateus) {
+        engine::Log::Error("UIManager: no rate-us panel; the game goes on");
+        return;
+    }
+    rateus->gameObject().SetActive(true);
+    engine::Ref<UIManager> self(this);
+    rateus->OnFailedAction.AddListener([self] {
+        if (UIManager* flow = self.get()) flow->AfterRateUs();
+    });
+    engine::Log::Info("RateUs Shown");
+    if (auto* session = Session()) session->StopGame = true;
+}
+
+void UIManager::AfterRateUs() {
+    Restart();
+    if (auto* session = Session()) session->StopGame = false;
+}
+
+engine::Routine UIManager::ShowAdWithDelay() {
+    co_await engine::Wait::RealSeconds(0.1f);
+    auto* config = RemoteConfigManager::Instance.get();
+    if (!config || !config->GetRemoteConfigBoolValue(AD_Placeholders::ShowAdOnComplete)) co_return;
+    const int start = config->GetRemoteConfigIntegerValue(AD_Placeholders::AdStartsFromLevel);
+    const int level = LevelNum();
+    if (level < start) co_return;
+    InGameAd* ads = InGameAd::Instance.get();
+    if (GlobalThread::AdOnWin() == 1) {
+        if (level != start) {
+            if (!InGameAd::IsAdReady) {
+                engine::Log::Info("<color=yellow>On Win Ad Unable to Show Time not completed Yet </color>");
+                co_return;
+            }
+            engine::Log::Info("Ad is Ready");
+            engine::Log::Info("<color=yellow>Time Completed Ad Shown On Winscreen</color>");
+            if (ads) ads->ShowAdOnComplete();
+        }
+        if (ads) ads->ResetTimer();
+    } else if (ads && !ads->AdShowStarted) {
+        ads->AdShowStarted = true;
+        ads->ShowAd();
+    }
+}
+
+// --- buttons -------------------------------------------------------------------------------------
+
+void UIManager::Restart() { world().LoadScene(world().sceneName()); }
+
+void UIManager::RestartClinked() {
+    GlobalThread::RestartClicked = true;
+    GlobalThread::RandomAssigned = random_;
+    Restart();
+}
+
+void UIManager::StartOver() {
+    SetLevelNum(0);
+    Restart();
+}
+
+void UIManager::DebugRestart() {
+    inputValue_ = inputField ? ParseIntOrZero(inputField->text) : 0;
+    if (inputValue_ < 0) {
+        engine::Log::Warning("Debug level jump: ", inputValue_, " is not a level, jumping to 0");
+        inputValue_ = 0;
+    }
+    SetLevelNum(inputValue_);
+    if (inputValue_ < levelCount()) {
+        SetAllLevelCompleted(false);
+    } else {
+        SetAllLevelCompleted(true);
+        SetAfterGameCompleteLevelNum(inputValue_);
+    }
+    Restart();
+}
+
+void UIManager::StoreOpenClicked() {
+    world().SetTimeScale(0);
+    engine::AudioSystem::SetListenerVolume(0);
+    Show(StorePanel, true);
+}
+
+void UIManager::StoreCloseClicked() {
+    Show(StorePanel, false);
+    world().SetTimeScale(1);
+    engine::AudioSystem::SetListenerVolume(1);
+}
+
+void UIManager::OpenStorePanel() {
+    const int g = ModesManager::gunModeUnlockLevel;
+    SetText(secGunText, std::to_string(secondGunUnlockAfterLevels + g));
+    SetText(ThirdGunText, std::to_string(thirdGunUnlockAfterLevels + g));
+    SetText(ForthGunText, std::to_string(forthGunUnlockAfterLevels + g));
+    SetText(FifthGunText, std::to_string(fifthGunUnlockAfterLevels + g));
+    Show(StorePanel, true);
+    engine::AudioSystem::SetListenerVolume(0);
+}
+
+void UIManager::OnSettingPanel() {
+    if (InGunsMode() && Session()->_gunSprint) Session()->_gunSprint->ResetData();
+    if (SettingsPane && SettingsPane->transform().childCount() > 0)
+        SettingsPane->transform().GetChild(0)->gameObject().SetActive(true);
+}
+
+void UIManager::GetRewardedGun(int idx) {
+    if (idx < 0 || idx >= kGunTypeCount) {
+        engine::Log::Error("GetRewardedGun: ", idx, " is not a gun");
+        return;
+    }
+    if (Prefs::GetInt(keys::UnclockGun(idx), 0) != 1 && idx != 0) {
+        if (Korv_AdsManager::IsRewardedVideoAvailable()) {
+            engine::Ref<UIManager> self(this);
+            Korv_AdsManager::ShowRewardedVideo([self, idx] {
+                if (UIManager* flow = self.get()) flow->EquipGun(idx, true);
+            });
+        } else {
+            engine::Log::Info("Rewarded Video is Not Available");
+        }
+        Korv_AdsManager::RequestRewardVideo();
+        return;
+    }
+    EquipGun(idx, false);
+}
+
+void UIManager::EquipGun(int idx, bool rewarded) {
+    if (rewarded) {
+        if (auto* ads = InGameAd::Instance.get()) ads->ResetTimer();
+        Prefs::SetInt(keys::UnclockGun(idx), 1);
+    }
+    if (GunImage) GunImage->sprite = GunTwoSprite;
+    if (playerController) {
+        playerController->IsGameOver = true;
+        playerController->NextGun(idx);
+    }
+    Show(NextGunBtn, true);
+    Invoke("EnableControls", 0.2f);
+    PlayerController::SetCurrentSelectedGun(idx);
+    if (rewarded) {
+        PlayerController::SetUnlockedGuns(PlayerController::UnlockedGuns() + 1);
+        if (auto* sounds = SoundsManager::Instance.get()) sounds->PlayRewardSound();
+    }
+    StoreCloseClicked();
+}
+
+} // namespace game

@@ -1,0 +1,124 @@
+#pragma once
+// The level flow and the HUD: which level is played, loading it, and everything between two
+// levels - the level label, level analytics, gun unlocks by level with their popup, the rewarded
+// gun of the store, the rate-us prompt, the win-screen ad, and the restart, start-over and debug
+// level-jump buttons. One per gameplay scene.
+//
+// Levels are played in two phases: a first pass in list order ("LevelNum"), then, once that
+// runs past the end ("AllLevelCompleted"), at random from the list without its first five
+// entries. The levels are either objects already in the scene (PlayHeirarchyLevels), switched
+// on by index, or level assets loaded in the background one at a time.
+
+#include "game/session/StoreKeys.hpp"
+#include "platform/core/Component.hpp"
+#include "platform/core/Object.hpp"
+#include "platform/core/Routine.hpp"
+#include "platform/core/TypeRegistry.hpp"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Image;
+class InputField;
+class Text;
+} // namespace engine
+
+namespace game {
+
+class LevelData;
+class ModesManager;
+class PlayerController;
+class RateUsManager;
+
+class UIManager final : public engine::Component {
+public:
+    bool PlayHeirarchyLevels = false;
+    engine::Ref<engine::GameObject> WinPanel;
+    engine::Ref<engine::GameObject> loadingScreen;
+    std::vector<engine::Ref<engine::GameObject>> HeirarchyLevels; // indexed like Levels
+    // The level list: names of level assets (content/levels/<name>.json). Its length is the number
+    // of levels. Empty in content: then it comes from settings/levels.json.
+    std::vector<std::string> Levels;
+    engine::Ref<LevelData> _leveldata;
+    engine::Ref<engine::Transform> levelContainer;
+    engine::Ref<engine::Text> Levelno;
+    engine::Ref<engine::GameObject> storeButton, NextGunBtn;
+    engine::Ref<engine::GameObject> StorePanel;
+    engine::Ref<engine::GameObject> SettingsPane; // its first child is the settings panel
+    engine::Ref<engine::GameObject> gunPanel;
+    engine::Ref<engine::Image> GunImage;
+    std::string GunOneSprit, GunTwoSprite, AkmSprite, BazukaSprite; // sprite names of guns 1 to 4
+    // Unlock thresholds of guns 1 to 4, in levels after the guns mode unlocks.
+    int secondGunUnlockAfterLevels = 2;
+    int thirdGunUnlockAfterLevels = 4;
+    int forthGunUnlockAfterLevels = 7;
+    int fifthGunUnlockAfterLevels = 10;
+    engine::Ref<PlayerController> playerController; // "PlayerController" in content
+    engine::Ref<engine::InputField> inputField;
+    engine::Ref<RateUsManager> rateus;
+    engine::Ref<ModesManager> _modesManager;
+    engine::Ref<engine::Text> secGunText, ThirdGunText, ForthGunText, FifthGunText;
+
+    // The prefix of the gun-unlock keys.
+    static inline const std::string UnclockGun = std::string(keys::UnclockGunPrefix);
+
+    static void Reflect(engine::TypeBuilder<UIManager>& t);
+
+    // Over "LevelNum", "AllLevelCompleted" and "AfterGameCompleteLevelNum".
+    static int LevelNum();
+    static void SetLevelNum(int value);
+    static bool AllLevelCompleted();
+    static void SetAllLevelCompleted(bool value);
+    static int AfterGameCompleteLevelNum();
+    static void SetAfterGameCompleteLevelNum(int value);
+
+    int levelCount() const { return static_cast<int>(Levels.size()); }
+    engine::GameObject* currentLevel() const { return currentLevel_.get(); }
+    int randomIndex() const { return random_; }
+
+    // Called by the session.
+    void ActiveLevel();
+    void CompleteLevel();
+    void Restart();
+    // Bound to the HUD and panel buttons.
+    void RestartClinked();
+    void StartOver();
+    void DebugRestart();
+    void StoreOpenClicked();
+    void StoreCloseClicked();
+    void OpenStorePanel();
+    void OnSettingPanel();
+    void GetRewardedGun(int idx);
+    void DisableGunUnlock();
+    // Run by name after a delay.
+    void UnlockGunstatus();
+    void EnableControls();
+    // The callback the rate-us prompt runs when it closes.
+    void AfterRateUs();
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void ActivateLevel(int index, bool firstPass);
+    void LoadLevelAsset(int index);
+    void OnLevelload(int index, engine::GameObject* level, const std::string& error);
+    void ShowLevelNumber(int zeroBased);
+    void CheckModesAndGunButton(int level);
+    void RateUsCheck();
+    void ShowRateUs();
+    void EquipGun(int idx, bool rewarded);
+    void ReleaseLevel(int index);
+    engine::Routine ShowAdWithDelay();
+
+    engine::Ref<engine::GameObject> currentLevel_;
+    int currentLevelIndex_ = -1;
+    std::set<int> loadedLevels_; // level references this level flow has loaded (or is loading)
+    int random_ = 0;
+    int inputValue_ = 0;
+};
+
+} // namespace game

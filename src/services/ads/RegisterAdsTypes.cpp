@@ -1,0 +1,11 @@
+#include "services/ads/RegisterAdsTypes.hpp"
+
+#include "services/ads/AdsManagerWrapper.hpp"
+#include "services/ads/InGameAd.hpp"
+
+namespace game {
+void RegisterAdsTypes() {
+    engine::TypeRegistry::Global().Ensure<AdsManagerWrapper>();
+    engine::TypeRegistry::Global().Ensure<InGameAd>();
+}
+} // namespace game

@@ -1,0 +1,15 @@
+#pragma once
+// The progression-analytics service: level start and complete events, sent without any gate.
+
+#include <string>
+
+namespace game {
+
+enum class ProgressionStatus { Start, Complete, Fail };
+
+class ProgressionAnalytics {
+public:
+    static void NewProgressionEvent(ProgressionStatus status, const std::string& progression);
+};
+
+} // namespace game

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+// Registers the rate-us component types with the type registry.
+void RegisterRateUsTypes();
+} // namespace game
