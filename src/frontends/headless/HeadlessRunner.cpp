@@ -73,7 +73,7 @@ std::string DescribeRun(GameApp& app, const HeadlessResult& result, const LogCou
         objects += CountLive(root->transform());
     }
     out << "Scene " << world.sceneName() << ": " << objects << " objects";
-    constexpr size_t kListed = 12;
+    constexpr size_t kListed = 16;
     if (!roots.empty()) out << ", where the top-level ones ended:";
     out << "\n";
     for (size_t i = 0; i < roots.size() && i < kListed; ++i) {

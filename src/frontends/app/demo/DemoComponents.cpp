@@ -1,13 +1,13 @@
 #include "frontends/app/demo/DemoComponents.hpp"
 
-#include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/physics/Collision.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/ui/UiSystem.hpp"
 
-#include <cmath>
 #include <iomanip>
 #include <sstream>
 
@@ -21,25 +21,27 @@ std::string Format(engine::Vec3 p) {
 }
 } // namespace
 
+void DemoBox::OnCollisionEnter(const engine::Collision& collision) {
+    if (landed_) return;
+    landed_ = true;
+    engine::Log::Info("Demo: ", gameObject().name, " landed on ",
+                      collision.gameObject ? collision.gameObject->name : std::string("something"));
+}
+
 void DemoBox::FixedUpdate() {
-    if (resting_) return;
-    const float dt = world().time().deltaTime;
-    engine::Vec3 p = transform().position();
-    velocity_ -= gravity * dt;
-    p.y += velocity_ * dt;
-    if (p.y <= floorHeight) {
-        p.y = floorHeight;
-        velocity_ = -velocity_ * bounce;
-        if (std::abs(velocity_) < 0.5f) {
-            velocity_ = 0;
-            resting_ = true;
-            engine::Log::Info("Demo: ", gameObject().name, " came to rest at ", Format(p));
-        }
+    if (!landed_ || resting_) return;
+    auto* body = gameObject().GetComponent<engine::Rigidbody>();
+    if (!body) return;
+    const bool slow = body->velocity().Length() < restSpeed && body->angularVelocity().Length() < restSpeed;
+    slowSteps_ = slow ? slowSteps_ + 1 : 0;
+    if (slowSteps_ >= kRestSteps) {
+        resting_ = true;
+        engine::Log::Info("Demo: ", gameObject().name, " came to rest at ", Format(transform().position()));
     }
-    transform().SetPosition(p);
 }
 
 void DemoSpawner::Start() {
+    if (!prototype) engine::Log::Warning("Demo: ", gameObject().name, " has no box prototype; nothing will drop");
     if (count > 0) InvokeRepeating("Drop", interval, interval);
 }
 
@@ -52,6 +54,7 @@ void DemoSpawner::Update() {
         const float u = input->screenWidth() > 0 ? tap.x / static_cast<float>(input->screenWidth()) : 0.5f;
         engine::Vec3 at = transform().position();
         at.x += (u * 2 - 1) * spread;
+        at.y = height;
         engine::Log::Info("Demo: tap at (", tap.x, ", ", tap.y, ")");
         DropAt(at, "tap");
     }
@@ -79,11 +82,18 @@ engine::Vec3 DemoSpawner::RandomSpot() {
 }
 
 void DemoSpawner::DropAt(engine::Vec3 position, const char* why) {
+    engine::GameObject* source = prototype.get();
+    if (!source) return;
+    // A random tumble, so the boxes land on edges and corners and pile up.
+    auto& random = world().random();
+    const engine::Quat tumble = engine::Quat::Euler(random.Range(0.0f, 360.0f), random.Range(0.0f, 360.0f),
+                                                    random.Range(0.0f, 360.0f));
+    engine::GameObject* box = world().Instantiate(*source, position, tumble);
+    if (!box) return;
     ++boxes_;
-    engine::GameObject& box = world().CreateObject("Box " + std::to_string(boxes_));
-    box.transform().SetPosition(position);
-    box.AddComponent<DemoBox>();
-    engine::Log::Info("Demo: dropped ", box.name, " at ", Format(position), " (", why, ")");
+    box->name = "Box " + std::to_string(boxes_);
+    box->SetActive(true);
+    engine::Log::Info("Demo: dropped ", box->name, " at ", Format(position), " (", why, ")");
 }
 
 void RegisterDemoTypes() {

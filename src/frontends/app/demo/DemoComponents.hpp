@@ -1,9 +1,11 @@
 #pragma once
-// The demo scene's behaviours: a spawner that drops boxes at random spots (one more where the
-// pointer taps the screen, or when its button is clicked), and a box that falls to the floor.
-// Enough for the first run to show the clock, the seeded random source, input, UI and the log.
+// The demo scene's behaviours: a spawner that drops copies of a box prototype at random spots
+// (one more where the pointer taps the screen, or when its button is clicked), and a box that
+// says when it lands and when it comes to rest. Enough for the first run to show the clock, the
+// seeded random source, physics, input, UI and the log at work.
 
 #include "platform/core/Component.hpp"
+#include "platform/core/GameObject.hpp"
 #include "platform/core/TypeRegistry.hpp"
 #include "platform/math/Vec.hpp"
 
@@ -11,32 +13,32 @@ namespace ragdoll::demo {
 
 class DemoBox final : public engine::Component {
 public:
-    float gravity = 9.81f;
-    float floorHeight = 0.5f; // the box's centre rests this high above y = 0
-    float bounce = 0.3f;      // share of the speed kept after hitting the floor
+    float restSpeed = 0.05f; // below this speed (m/s and rad/s) after landing the box is at rest
 
-    static void Reflect(engine::TypeBuilder<DemoBox>& t) {
-        t.Field("gravity", &DemoBox::gravity);
-        t.Field("floorHeight", &DemoBox::floorHeight);
-        t.Field("bounce", &DemoBox::bounce);
-    }
+    static void Reflect(engine::TypeBuilder<DemoBox>& t) { t.Field("restSpeed", &DemoBox::restSpeed); }
 
+    bool landed() const { return landed_; }
     bool resting() const { return resting_; }
+    void OnCollisionEnter(const engine::Collision& collision) override;
     void FixedUpdate() override;
 
 private:
-    float velocity_ = 0;
+    static constexpr int kRestSteps = 25; // slow for this many physics steps in a row: at rest
+    bool landed_ = false;
     bool resting_ = false;
+    int slowSteps_ = 0;
 };
 
 class DemoSpawner final : public engine::Component {
 public:
-    int count = 8;           // boxes dropped on the timer
-    float interval = 0.5f;   // game seconds between drops
-    float spread = 3.0f;     // boxes land within +-spread on x and z
-    float height = 5.0f;     // drop height
+    engine::Ref<engine::GameObject> prototype; // an inactive box to copy
+    int count = 8;                             // boxes dropped on the timer
+    float interval = 0.5f;                     // game seconds between drops
+    float spread = 3.0f;                       // boxes land within +-spread on x and z
+    float height = 5.0f;                       // drop height
 
     static void Reflect(engine::TypeBuilder<DemoSpawner>& t) {
+        t.Field("prototype", &DemoSpawner::prototype);
         t.Field("count", &DemoSpawner::count);
         t.Field("interval", &DemoSpawner::interval);
         t.Field("spread", &DemoSpawner::spread);
@@ -46,7 +48,7 @@ public:
     }
 
     int dropped() const { return dropped_; } // on the timer
-    int boxes() const { return boxes_; }     // timer and taps
+    int boxes() const { return boxes_; }     // timer, taps and button
     void Start() override;
     void Update() override;
     void Drop();           // the timer's box at a random spot
