@@ -30,5 +30,129 @@ TEST_F(SimulationTests, AFallingBodyFollowsGravityAndWritesItsPoseBack) {
     EXPECT_NEAR(box.transform().position().y, 10 - 0.5f * 9.81f, 0.15f);
 }
 
+TEST_F(SimulationTests, KinematicSwitchFreezesAndReleasesABody) {
+    GameObject& crate = Box("Crate", {0, 5, 0});
+    Rigidbody& rb = Body(crate);
+    rb.SetIsKinematic(true);
+    Steps(20);
+    EXPECT_EQ(crate.transform().position(), Vec3(0, 5, 0)); // held in place, no gravity
+
+    // Game code moves a kinematic body; it stays where it was put.
+    crate.transform().SetPosition({1, 6, 0});
+    Steps(5);
+    EXPECT_EQ(crate.transform().position(), Vec3(1, 6, 0));
+
+    rb.SetIsKinematic(false);
+    EXPECT_EQ(rb.velocity(), Vec3()); // starts at rest
+    Steps(20);
+    EXPECT_LT(crate.transform().position().y, 5.5f);
+
+    rb.SetIsKinematic(true);
+    Vec3 held = crate.transform().position();
+    Steps(10);
+    EXPECT_EQ(crate.transform().position(), held);
+}
+
+TEST_F(SimulationTests, AMovingKinematicBodyPushesDynamicOnes) {
+    GameObject& pusher = Box("Pusher", {-2, 0, 0});
+    Body(pusher).SetIsKinematic(true);
+    GameObject& ball = Box("Ball", {0, 0, 0});
+    Rigidbody& ballBody = Body(ball, 1, false);
+    for (int i = 0; i < 40; ++i) {
+        pusher.transform().SetPosition(pusher.transform().position() + Vec3(0.05f, 0, 0));
+        Steps(1);
+    }
+    EXPECT_GT(ball.transform().position().x, 0.5f);
+    EXPECT_GT(ballBody.velocity().x, 0.5f);
+}
+
+TEST_F(SimulationTests, SettingTheTransformOfADynamicBodyTeleportsItKeepingItsVelocity) {
+    GameObject& box = Box("Box", {0, 0, 0});
+    Rigidbody& rb = Body(box, 1, false);
+    rb.SetVelocity({1, 0, 0});
+    Steps(1);
+    box.transform().SetPosition({10, 0, 0});
+    Steps(1);
+    EXPECT_NEAR(box.transform().position().x, 10 + kDt, 1e-4f);
+    EXPECT_NEAR(rb.velocity().x, 1, 1e-4f);
+}
+
+TEST_F(SimulationTests, CollidersOnChildObjectsFormOneBody) {
+    GameObject& root = world.CreateObject("Root");
+    root.transform().SetPosition({0, 3, 0});
+    Rigidbody& rb = Body(root, 2);
+    Box("Left", {-1, 3, 0}, Vec3::One(), &root.transform());
+    Box("Right", {1, 3, 0}, Vec3::One(), &root.transform());
+    EXPECT_NEAR(rb.worldCenterOfMass().x, 0, 1e-4f);
+    GameObject& floor = Floor();
+    (void)floor;
+    Steps(150);
+    // Rests on both cubes, level: the children moved with the body.
+    EXPECT_NEAR(root.transform().position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(root.transform().Find("Left")->position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(root.transform().Find("Right")->position().y, 0.5f, 0.03f);
+    EXPECT_EQ(root.transform().Find("Left")->gameObject().GetComponent<BoxCollider>()->attachedRigidbody(), &rb);
+}
+
+TEST_F(SimulationTests, NestedBodiesEachFollowTheirOwnSimulation) {
+    // A body under another body (like ragdoll bones): each keeps its own pose.
+    GameObject& parent = Box("Parent", {0, 5, 0});
+    Rigidbody& parentBody = Body(parent, 1, false);
+    GameObject& child = Box("Child", {3, 5, 0}, Vec3::One(), &parent.transform());
+    Rigidbody& childBody = Body(child);
+    EXPECT_EQ(child.GetComponent<BoxCollider>()->attachedRigidbody(), &childBody);
+    EXPECT_EQ(parent.GetComponent<BoxCollider>()->attachedRigidbody(), &parentBody);
+    parentBody.SetVelocity({1, 0, 0});
+    Steps(50);
+    EXPECT_NEAR(parent.transform().position().x, 1, 0.01f);
+    EXPECT_NEAR(parent.transform().position().y, 5, 1e-3f);
+    EXPECT_NEAR(child.transform().position().x, 3, 0.01f);      // not carried along by the parent
+    EXPECT_NEAR(child.transform().position().y, 5 - 4.905f, 0.15f); // fell
+}
+
+TEST_F(SimulationTests, IgnoredLayersAndIgnoredColliderPairsPassThrough) {
+    const int props = LayerTable::Global().NameToLayer("Props");
+    GameObject& floor = Floor();
+    GameObject& a = Box("A", {-3, 2, 0});
+    a.SetLayer(props);
+    Body(a);
+    GameObject& b = Box("B", {3, 2, 0});
+    Body(b);
+    GameObject& c = Box("C", {0, 2, 0});
+    Body(c);
+    physics().IgnoreLayerCollision(0, props);
+    Physics::IgnoreCollision(*floor.GetComponent<BoxCollider>(), *b.GetComponent<BoxCollider>());
+    Steps(60);
+    EXPECT_LT(a.transform().position().y, -2); // fell through
+    EXPECT_LT(b.transform().position().y, -2);
+    EXPECT_NEAR(c.transform().position().y, 0.5f, 0.05f);
+
+    // Moving a body onto an ignored layer at run time lets it drop too.
+    c.SetLayer(props);
+    Steps(60);
+    EXPECT_LT(c.transform().position().y, -2);
+}
+
+TEST_F(SimulationTests, ContinuousDetectionStopsAFastSmallBodyAtAThinWall) {
+    struct Case {
+        CollisionDetectionMode mode;
+        bool stopped;
+    };
+    const Case cases[] = {{CollisionDetectionMode::Discrete, false}, {CollisionDetectionMode::Continuous, true}};
+    float x = 0;
+    for (const Case& c : cases) {
+        x += 20;
+        Box("Wall", {x, 0, 5}, {2, 2, 0.05f});
+        GameObject& bullet = world.CreateObject("Bullet");
+        bullet.transform().SetPosition({x, 0, 0});
+        bullet.AddComponent<SphereCollider>().SetRadius(0.05f);
+        Rigidbody& rb = Body(bullet, 0.1f, false);
+        rb.SetCollisionDetectionMode(c.mode);
+        rb.SetVelocity({0, 0, 150});
+        Steps(10);
+        EXPECT_EQ(bullet.transform().position().z < 5, c.stopped) << EnumName(c.mode);
+    }
+}
+
 } // namespace
 } // namespace engine::test

@@ -601,7 +601,14 @@ void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
     // Guard against degenerate parts (points, flat meshes).
     inertia.setMax(btVector3(1e-6f, 1e-6f, 1e-6f));
     b.unitInertia = inertia;
-    b.body->setCollisionShape(parts.empty() ? static_cast<btCollisionShape*>(b.placeholder.get()) : compound.get());
+    // A single part at the centre of mass is used as it is: Bullet sweeps only convex body
+    // shapes for continuous detection, and the compound adds nothing there.
+    btCollisionShape* shape = compound.get();
+    if (parts.empty())
+        shape = b.placeholder.get();
+    else if (parts.size() == 1 && !b.solids[0]->concave && SamePose(compound->getChildTransform(0), btTransform::getIdentity()))
+        shape = b.solids[0]->shape.get();
+    b.body->setCollisionShape(shape);
     b.compound = std::move(compound);
     b.com = com;
     btTransform world = ToBt(o.position + o.rotation * com, o.rotation);
