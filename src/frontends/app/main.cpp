@@ -6,6 +6,9 @@
 #include "frontends/app/InputFiles.hpp"
 #include "frontends/headless/HeadlessRunner.hpp"
 #include "platform/core/Log.hpp"
+#if RAGDOLL_HAVE_DESKTOP
+#include "frontends/desktop/DesktopApp.hpp"
+#endif
 
 #include <cstdlib>
 #include <iostream>
@@ -56,20 +59,46 @@ int main(int argc, char** argv) {
 
     bool desktop = false;
     if (!options.headless) {
-        if (!DisplayAvailable())
-            engine::Log::Info("No display found: running headless (--headless says so explicitly)");
-        else
-            engine::Log::Info("This build has no desktop front end yet: running headless");
+#if RAGDOLL_HAVE_DESKTOP
+        desktop = DisplayAvailable();
+        if (!desktop) engine::Log::Info("No display found: running headless (--headless says so explicitly)");
+#else
+        engine::Log::Info("This build has no desktop front end: running headless");
+#endif
     }
     options.platform = desktop ? engine::RuntimePlatform::Desktop : engine::RuntimePlatform::Headless;
 
     auto app = GameApp::Create(options, error);
     if (!app) return Fail(error);
 
-    HeadlessResult result = RunHeadless(*app);
-    std::cout << DescribeRun(*app, result, *counter) << std::flush;
-
     int status = 0;
+#if RAGDOLL_HAVE_DESKTOP
+    if (desktop) {
+        desktop::DesktopResult r = desktop::RunDesktop(*app);
+        if (r.opened) {
+            std::cout << "Desktop run: " << r.frames << " frames in " << r.realSeconds << " s (" << r.averageFps
+                      << " fps on average)\n";
+            if (!r.error.empty()) {
+                std::cerr << "ragdoll: " << r.error << "\n";
+                status = 1;
+            }
+        } else {
+            // The window did not come up: start again as a headless app, so that nothing is set
+            // up for a window (the system browser, a sound mix nobody takes).
+            engine::Log::Warning("No window (", r.error, "): running headless");
+            app.reset();
+            options.platform = engine::RuntimePlatform::Headless;
+            app = GameApp::Create(options, error);
+            if (!app) return Fail(error);
+            desktop = false;
+        }
+    }
+#endif
+    if (!desktop) {
+        HeadlessResult result = RunHeadless(*app);
+        std::cout << DescribeRun(*app, result, *counter) << std::flush;
+    }
+
     if (!app->Shutdown(error)) {
         std::cerr << "ragdoll: " << error << "\n";
         status = 1;
