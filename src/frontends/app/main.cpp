@@ -17,7 +17,7 @@
 
 namespace {
 
-bool DisplayAvailable() {
+[[maybe_unused]] bool DisplayAvailable() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && *value) return true;
