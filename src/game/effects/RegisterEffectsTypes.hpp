@@ -1,6 +1,6 @@
 #pragma once
 
 namespace game {
-// Registers the effects and sound component types with the type registry.
+// Registers the effects, sound and small visual behaviour component types with the type registry.
 void RegisterEffectsTypes();
 } // namespace game
