@@ -110,6 +110,13 @@ TEST_F(ForceTests, KinematicAndInactiveBodiesIgnoreForces) {
     Steps(1);
     EXPECT_EQ(rb.velocity(), Vec3());
     EXPECT_EQ(rb.gameObject().transform().position(), Vec3());
+
+    Rigidbody& off = FreeBody(1, {5, 0, 0});
+    off.gameObject().SetActive(false);
+    off.AddForce({0, 10, 0}, ForceMode::Impulse);
+    off.gameObject().SetActive(true);
+    Steps(1);
+    EXPECT_EQ(off.velocity(), Vec3());
 }
 
 TEST_F(ForceTests, PushingASleepingBodyWakesIt) {

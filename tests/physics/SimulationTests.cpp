@@ -154,5 +154,63 @@ TEST_F(SimulationTests, ContinuousDetectionStopsAFastSmallBodyAtAThinWall) {
     }
 }
 
+TEST_F(SimulationTests, BodiesRestingOnAColliderFallWhenItIsSwitchedOffOrMoved) {
+    GameObject& panel = Box("Panel", {0, 0, 0}, {2, 0.2f, 2});
+    GameObject& box = Box("Box", {0, 0.6f, 0});
+    Rigidbody& rb = Body(box);
+    GameObject& panel2 = Box("Panel2", {5, 0, 0}, {2, 0.2f, 2});
+    GameObject& box2 = Box("Box2", {5, 0.6f, 0});
+    Rigidbody& rb2 = Body(box2);
+    Steps(200);
+    ASSERT_TRUE(rb.IsSleeping());
+    ASSERT_TRUE(rb2.IsSleeping());
+    panel.GetComponent<BoxCollider>()->SetEnabled(false); // the panel breaks
+    panel2.transform().SetPosition({5, -3, 0});          // the floor drops away
+    Steps(30);
+    EXPECT_LT(box.transform().position().y, -0.5f);
+    EXPECT_LT(box2.transform().position().y, -0.5f);
+}
+
+TEST_F(SimulationTests, ReparentingAColliderMovesItBetweenBodies) {
+    GameObject& a = world.CreateObject("A");
+    Rigidbody& ra = Body(a, 1, false);
+    GameObject& b = world.CreateObject("B");
+    b.transform().SetPosition({5, 0, 0});
+    Rigidbody& rbB = Body(b, 1, false);
+    GameObject& part = Box("Part", {0, 0, 0}, Vec3::One(), &a.transform());
+    auto& col = *part.GetComponent<BoxCollider>();
+    EXPECT_EQ(col.attachedRigidbody(), &ra);
+
+    part.transform().SetParent(&b.transform());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(world, {0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.rigidbody, &rbB);
+    EXPECT_EQ(hit.transform, &b.transform());
+    EXPECT_EQ(col.attachedRigidbody(), &rbB);
+
+    part.transform().SetParent(nullptr); // now a static collider of its own
+    ASSERT_TRUE(Physics::Raycast(world, {0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_EQ(hit.transform, &part.transform());
+
+    // Adding a body to it makes it dynamic; removing the body makes it static again.
+    Rigidbody& own = Body(part, 1, false);
+    EXPECT_EQ(col.attachedRigidbody(), &own);
+    world.Destroy(&own);
+    Steps(1);
+    EXPECT_EQ(col.attachedRigidbody(), nullptr);
+    EXPECT_TRUE(Physics::Raycast(world, {0, 0, -5}, {0, 0, 1}));
+}
+
+TEST_F(SimulationTests, ScalingAnObjectResizesItsColliders) {
+    GameObject& box = Box("Box", {0, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(world, {0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+    box.transform().SetLocalScale({1, 3, 1});
+    ASSERT_TRUE(Physics::Raycast(world, {0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+}
+
 } // namespace
 } // namespace engine::test

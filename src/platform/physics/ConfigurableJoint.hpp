@@ -5,8 +5,9 @@
 //
 // The joint frame: X along `axis`, Y along `secondaryAxis` (made orthogonal), Z = X × Y, at
 // `anchor` in this object's local space. The relative rotation when the joint is first built
-// is its rest: angles, limits and targetRotation are measured from there, as the rotation of
-// this body's joint frame relative to the connected body's, decomposed X, then Y, then Z.
+// is its rest: angles, limits and targetRotation are measured from there, as the rotation R of
+// this body's joint frame relative to the connected body's, with R = Rz(z) * Ry(y) * Rx(x).
+// A positive angle turns this body positively (right-hand rule) about that joint axis.
 
 #include "platform/core/Component.hpp"
 #include "platform/core/TypeRegistry.hpp"

@@ -81,12 +81,20 @@ void InstallGlobalCallbacks() {
     gCompoundCompoundChildShapePairCallback = &ChildShapePairAllowed;
 }
 
-Quat QuatFromEulerXYZ(const btVector3& xyz) {
-    // Bullet's XYZ order for the 6-dof joint: R = Rx * Ry * Rz.
+// The 6-dof joint measures its angles on the transposed relative rotation: Bullet's angles
+// (x', y', z') satisfy R^T = Rx(x') Ry(y') Rz(z'). Ours are their negatives, so a positive
+// angle turns this body positively about the joint axis: R = Rz(z) Ry(y) Rx(x).
+btVector3 BulletAngles(const btMatrix3x3& relative) {
+    btVector3 xyz(0, 0, 0);
+    btGeneric6DofSpring2Constraint::matrixToEulerXYZ(relative, xyz);
+    return xyz;
+}
+
+Quat FromBulletAngles(const btVector3& xyz) {
     btQuaternion qx(btVector3(1, 0, 0), xyz.x());
     btQuaternion qy(btVector3(0, 1, 0), xyz.y());
     btQuaternion qz(btVector3(0, 0, 1), xyz.z());
-    return FromBt(qx * qy * qz);
+    return FromBt((qx * qy * qz).inverse());
 }
 
 struct Pose {
@@ -308,6 +316,15 @@ void PhysicsSystem::Impl::SetGravity(Vec3 g) {
 // ---------------------------------------------------------------------------------------------
 // World membership
 
+void PhysicsSystem::Impl::WakeTouching(const btCollisionObject* o) {
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : m->getBody1() == o ? m->getBody0() : nullptr;
+        if (other && other->getActivationState() == ISLAND_SLEEPING) const_cast<btCollisionObject*>(other)->activate(true);
+    }
+}
+
 void PhysicsSystem::Impl::AddToWorld(BodyProxy& b) {
     if (b.inWorld) return;
     dynamics->addRigidBody(b.body.get());
@@ -317,6 +334,7 @@ void PhysicsSystem::Impl::AddToWorld(BodyProxy& b) {
 
 void PhysicsSystem::Impl::RemoveFromWorld(BodyProxy& b) {
     if (!b.inWorld) return;
+    WakeTouching(b.body.get()); // what rested on it must not hang in the air
     dynamics->removeRigidBody(b.body.get());
     b.inWorld = false;
 }
@@ -329,6 +347,7 @@ void PhysicsSystem::Impl::AddToWorld(ColliderProxy& p) {
 
 void PhysicsSystem::Impl::RemoveFromWorld(ColliderProxy& p) {
     if (!p.inWorld) return;
+    WakeTouching(p.object.get());
     dynamics->removeCollisionObject(p.object.get());
     p.inWorld = false;
 }
@@ -690,6 +709,7 @@ void PhysicsSystem::Impl::AddBody(Rigidbody& rb) {
         b.body->setAngularVelocity(ToBt(rb.angularVelocity_));
     }
     jointsDirty = true;
+    BuildJoints();
 }
 
 void PhysicsSystem::Impl::RemoveBody(Rigidbody& rb) {
@@ -895,8 +915,8 @@ void PhysicsSystem::Impl::ApplyJointSettings(JointProxy& j) {
     auto angular = [&](int axis, ConfigurableJointMotion m, float lowDeg, float highDeg) {
         switch (m) {
         case ConfigurableJointMotion::Locked: c.setLimit(3 + axis, 0, 0); break;
-        case ConfigurableJointMotion::Limited:
-            c.setLimit(3 + axis, std::min(lowDeg, highDeg) * Mathf::Deg2Rad, std::max(lowDeg, highDeg) * Mathf::Deg2Rad);
+        case ConfigurableJointMotion::Limited: // in Bullet's mirrored angles
+            c.setLimit(3 + axis, -std::max(lowDeg, highDeg) * Mathf::Deg2Rad, -std::min(lowDeg, highDeg) * Mathf::Deg2Rad);
             break;
         case ConfigurableJointMotion::Free: c.setLimit(3 + axis, 1, -1); break;
         }
@@ -907,8 +927,7 @@ void PhysicsSystem::Impl::ApplyJointSettings(JointProxy& j) {
     angular(1, cj.angularYMotion_, -y, y);
     angular(2, cj.angularZMotion_, -z, z);
 
-    btVector3 eq(0, 0, 0);
-    btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(ToBt(cj.targetRotation_.Normalized())), eq);
+    btVector3 eq = BulletAngles(btMatrix3x3(ToBt(cj.targetRotation_.Normalized())));
     for (int i = 0; i < 3; ++i) {
         const JointDrive& d = cj.rotationDriveMode_ == RotationDriveMode::Slerp ? cj.slerpDrive_
                               : i == 0                                        ? cj.angularXDrive_
@@ -925,7 +944,7 @@ void PhysicsSystem::Impl::ApplyJointSettings(JointProxy& j) {
         bool motor = tv != 0 && d.maximumForce > 0;
         c.enableMotor(dof, motor);
         if (motor) {
-            c.setTargetVelocity(dof, tv);
+            c.setTargetVelocity(dof, -tv);
             c.setMaxMotorForce(dof, std::min(d.maximumForce, 1e6f));
         }
     }
@@ -934,8 +953,8 @@ void PhysicsSystem::Impl::ApplyJointSettings(JointProxy& j) {
 Vec3 PhysicsSystem::Impl::JointAngles(const JointProxy& j) const {
     if (!j.constraint) return {};
     j.constraint->calculateTransforms();
-    return {j.constraint->getAngle(0) * Mathf::Rad2Deg, j.constraint->getAngle(1) * Mathf::Rad2Deg,
-            j.constraint->getAngle(2) * Mathf::Rad2Deg};
+    return {-j.constraint->getAngle(0) * Mathf::Rad2Deg, -j.constraint->getAngle(1) * Mathf::Rad2Deg,
+            -j.constraint->getAngle(2) * Mathf::Rad2Deg};
 }
 
 void PhysicsSystem::Impl::ProjectJoints() {
@@ -969,9 +988,7 @@ void PhysicsSystem::Impl::ProjectJoints() {
 
         // Rotation: turned past the limits by more than the projection angle.
         btMatrix3x3 rel = a.getBasis().transpose() * b.getBasis();
-        btVector3 xyz;
-        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(rel, xyz);
-        btVector3 clamped = xyz;
+        btVector3 clamped = -BulletAngles(rel); // our angles, as currentAngles() reports them
         const ConfigurableJointMotion ang[3] = {cj.angularXMotion_, cj.angularYMotion_, cj.angularZMotion_};
         float yl = std::min(std::fabs(cj.angularYLimit_), 89.0f), zl = std::fabs(cj.angularZLimit_);
         const float lo[3] = {std::min(cj.lowAngularXLimit_, cj.highAngularXLimit_), -yl, -zl};
@@ -982,7 +999,7 @@ void PhysicsSystem::Impl::ProjectJoints() {
                 clamped[i] = std::clamp(clamped[i], lo[i] * Mathf::Deg2Rad, hi[i] * Mathf::Deg2Rad);
         }
         Quat relQ = FromBt([&] { btQuaternion q; rel.getRotation(q); return q; }());
-        Quat clampedQ = QuatFromEulerXYZ(clamped);
+        Quat clampedQ = FromBulletAngles(-clamped);
         if (Quat::Angle(relQ, clampedQ) > std::max(0.0f, cj.projectionAngle_) + 1e-3f) {
             btMatrix3x3 newB = a.getBasis() * btMatrix3x3(ToBt(clampedQ));
             btMatrix3x3 bodyBasis = newB * frameB.getBasis().transpose();
@@ -1046,7 +1063,10 @@ void PhysicsSystem::Impl::Sync() {
         if (c.object) {
             Pose s = ShapePose(col, col.Shape().center);
             c.object->setWorldTransform(ToBt(s.position, s.rotation));
-            if (c.inWorld) dynamics->updateSingleAabb(c.object.get());
+            if (c.inWorld) {
+                dynamics->updateSingleAabb(c.object.get());
+                if (!c.body) WakeTouching(c.object.get());
+            }
         } else if (c.body) {
             const Transform& bt = c.body->rb->transform();
             Pose o = ObjectPose(bt);

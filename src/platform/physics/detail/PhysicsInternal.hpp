@@ -180,6 +180,7 @@ private:
     void RemoveFromWorld(BodyProxy& b);
     void AddToWorld(ColliderProxy& p);
     void RemoveFromWorld(ColliderProxy& p);
+    void WakeTouching(const btCollisionObject* o);
     void UpdateLayerBits(BodyProxy& b);
     BodyProxy* FindBody(const Transform& t) const;
     void DropPairs(int colliderId);
