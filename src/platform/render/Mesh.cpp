@@ -426,12 +426,12 @@ bool FieldCodec<std::shared_ptr<Mesh>>::Read(const nlohmann::json& j, std::share
         out = Mesh::Box(size);
         break;
     }
-    case PrimitiveType::Sphere: out = Mesh::Sphere(NumberOr(j, "radius", 0.5f), IntOr(j, "segments", 24), IntOr(j, "rings", 16)); break;
+    case PrimitiveType::Sphere: out = Mesh::Sphere(NumberOr(j, "radius", 0.5f), IntOr(j, "segments", 18), IntOr(j, "rings", 12)); break;
     case PrimitiveType::Capsule:
-        out = Mesh::Capsule(NumberOr(j, "radius", 0.5f), NumberOr(j, "height", 2.0f), IntOr(j, "segments", 20));
+        out = Mesh::Capsule(NumberOr(j, "radius", 0.5f), NumberOr(j, "height", 2.0f), IntOr(j, "segments", 16));
         break;
     case PrimitiveType::Cylinder:
-        out = Mesh::Cylinder(NumberOr(j, "radius", 0.5f), NumberOr(j, "height", 2.0f), IntOr(j, "segments", 24));
+        out = Mesh::Cylinder(NumberOr(j, "radius", 0.5f), NumberOr(j, "height", 2.0f), IntOr(j, "segments", 20));
         break;
     case PrimitiveType::Plane:
         out = Mesh::Plane(NumberOr(j, "width", 10.0f), NumberOr(j, "depth", 10.0f), IntOr(j, "subdivisions", 10));

@@ -103,9 +103,9 @@ public:
 
     // --- primitives ----------------------------------------------------------------------
     static std::shared_ptr<Mesh> Box(Vec3 size = Vec3::One());
-    static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int longitudeSegments = 24, int latitudeSegments = 16);
-    static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 20, int capRings = 6);
-    static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
+    static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int longitudeSegments = 18, int latitudeSegments = 12);
+    static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16, int capRings = 4);
+    static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 20);
     static std::shared_ptr<Mesh> Plane(float width = 10.0f, float depth = 10.0f, int subdivisions = 10);
     static std::shared_ptr<Mesh> Quad(float width = 1.0f, float height = 1.0f);
     static std::shared_ptr<Mesh> Make(PrimitiveType type);

@@ -1,0 +1,485 @@
+#include "frontends/desktop/SceneRenderer.hpp"
+
+#include "platform/math/Mathf.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ragdoll::desktop {
+
+using engine::BlendMode;
+using engine::Color;
+using engine::Mat4;
+using engine::Vec3;
+
+namespace {
+
+const char* kLitVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vColor = aColor;
+    gl_Position = uViewProj * w;
+})";
+
+// Lambert light with a soft sky/ground ambient and a faint highlight; emission adds on top.
+const char* kLitFs = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uUnlit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+out vec4 frag;
+void main() {
+    vec4 base = uColor * vColor;
+    if (uUnlit == 1) { frag = vec4(base.rgb + uEmission, base.a); return; }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 l = -normalize(uLightDir);
+    float diff = max(dot(n, l), 0.0);
+    vec3 ambient = uAmbient * mix(0.65, 1.15, 0.5 + 0.5 * n.y);
+    vec3 v = normalize(uCamPos - vWorld);
+    float spec = pow(max(dot(n, normalize(v + l)), 0.0), 24.0) * 0.12 * diff;
+    vec3 c = base.rgb * (ambient + uLightColor * diff) + uLightColor * spec + uEmission;
+    frag = vec4(c, base.a);
+})";
+
+const char* kColorVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() { vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); })";
+
+const char* kColorFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 frag;
+void main() { frag = vColor; })";
+
+// One triangle that covers the viewport.
+const char* kSkyVs = R"(#version 330 core
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
+})";
+
+const char* kSkyFs = R"(#version 330 core
+uniform vec3 uTop;
+uniform vec3 uBottom;
+uniform float uHeight;
+uniform float uOriginY;
+out vec4 frag;
+void main() {
+    float t = clamp((gl_FragCoord.y - uOriginY) / uHeight, 0.0, 1.0);
+    frag = vec4(mix(uBottom, uTop, smoothstep(0.0, 1.0, t)), 1.0);
+})";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() { vUv = aUv; vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); })";
+
+// A round, soft-edged dot.
+const char* kParticleFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 frag;
+void main() {
+    float r = length(vUv * 2.0 - 1.0);
+    float a = 1.0 - smoothstep(0.55, 1.0, r);
+    if (a <= 0.0) discard;
+    frag = vec4(vColor.rgb, vColor.a * a);
+})";
+
+void SetMat4(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
+
+// Inverse-transpose of the upper 3x3, for normals under non-uniform scale.
+void NormalMatrix(const Mat4& model, float out[9]) {
+    Mat4 inv = model.Inverse();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv(c, r);
+}
+
+float Determinant3(const Mat4& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+}
+
+void PushVertex(std::vector<float>& v, Vec3 p, Color c) { v.insert(v.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a}); }
+
+} // namespace
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [id, g] : meshes_) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    GLuint vaos[] = {emptyVao_, lineVao_, particleVao_};
+    GLuint vbos[] = {lineVbo_, particleVbo_};
+    glDeleteVertexArrays(3, vaos);
+    glDeleteBuffers(2, vbos);
+}
+
+bool SceneRenderer::Init(std::string& error) {
+    if (!lit_.Build("mesh", kLitVs, kLitFs, error) || !color_.Build("line", kColorVs, kColorFs, error) ||
+        !sky_.Build("sky", kSkyVs, kSkyFs, error) || !particle_.Build("particle", kParticleVs, kParticleFs, error))
+        return false;
+    litModel_ = lit_.Uniform("uModel");
+    litNormal_ = lit_.Uniform("uNormalMat");
+    litViewProj_ = lit_.Uniform("uViewProj");
+    litColor_ = lit_.Uniform("uColor");
+    litEmission_ = lit_.Uniform("uEmission");
+    litUnlit_ = lit_.Uniform("uUnlit");
+    litLightDir_ = lit_.Uniform("uLightDir");
+    litLightColor_ = lit_.Uniform("uLightColor");
+    litAmbient_ = lit_.Uniform("uAmbient");
+    litCamPos_ = lit_.Uniform("uCamPos");
+    colorViewProj_ = color_.Uniform("uViewProj");
+    skyTop_ = sky_.Uniform("uTop");
+    skyBottom_ = sky_.Uniform("uBottom");
+    skyHeight_ = sky_.Uniform("uHeight");
+    skyOriginY_ = sky_.Uniform("uOriginY");
+    particleViewProj_ = particle_.Uniform("uViewProj");
+
+    glGenVertexArrays(1, &emptyVao_);
+
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 9 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 9 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 9 * sizeof(float), reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void SceneRenderer::Upload(GpuMesh& g, const engine::Mesh& mesh) {
+    const auto& v = mesh.vertices();
+    std::vector<Vec3> computed;
+    const std::vector<Vec3>* normals = &mesh.normals();
+    if (normals->size() != v.size()) {
+        // No normals of its own: smooth ones from the triangles.
+        computed.assign(v.size(), Vec3{});
+        const auto& t = mesh.triangles();
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            Vec3 f = Vec3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+            for (int k = 0; k < 3; ++k) computed[t[i + static_cast<size_t>(k)]] += f;
+        }
+        for (Vec3& n : computed) n = n.Normalized();
+        normals = &computed;
+    }
+    const auto& colors = mesh.colors();
+    scratch_.clear();
+    scratch_.reserve(v.size() * 10);
+    for (size_t i = 0; i < v.size(); ++i) {
+        Vec3 n = (*normals)[i];
+        Color c = colors.size() == v.size() ? colors[i] : Color::White();
+        scratch_.insert(scratch_.end(), {v[i].x, v[i].y, v[i].z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+    }
+    GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), usage);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.triangles().size() * sizeof(uint32_t)),
+                 mesh.triangles().data(), usage);
+    g.version = mesh.version();
+    ++stats_.uploads;
+}
+
+SceneRenderer::GpuMesh* SceneRenderer::Prepare(const std::shared_ptr<const engine::Mesh>& mesh) {
+    auto [it, fresh] = meshes_.try_emplace(mesh->id());
+    GpuMesh& g = it->second;
+    if (fresh) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 10 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
+        g.source = mesh;
+    }
+    if (g.version != mesh->version()) Upload(g, *mesh);
+    g.lastFrame = frame_;
+    return &g;
+}
+
+void SceneRenderer::Evict() {
+    // Meshes nobody holds any more (destroyed props, broken pieces) give their buffers back.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired() || frame_ - it->second.lastFrame > 600) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::SetBlend(BlendMode mode) {
+    if (mode == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    if (mode == BlendMode::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void SceneRenderer::Draw(const engine::RenderList& list, int fbWidth, int fbHeight) {
+    ++frame_;
+    stats_ = {};
+    glViewport(0, 0, fbWidth, fbHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (list.views.empty()) {
+        glClearColor(0.12f, 0.12f, 0.14f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // The render list's pixel rects are in screen pixels; the framebuffer may be larger (HiDPI).
+    for (const engine::RenderView& view : list.views) {
+        engine::RenderView v = view;
+        float sx = list.screenWidth > 0 ? static_cast<float>(fbWidth) / static_cast<float>(list.screenWidth) : 1.0f;
+        float sy = list.screenHeight > 0 ? static_cast<float>(fbHeight) / static_cast<float>(list.screenHeight) : 1.0f;
+        v.pixelRect = {view.pixelRect.x * sx, view.pixelRect.y * sy, view.pixelRect.width * sx, view.pixelRect.height * sy};
+        DrawView(list, v);
+    }
+    if (frame_ % 120 == 0) Evict();
+    stats_.cachedMeshes = static_cast<int>(meshes_.size());
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, fbWidth, fbHeight);
+}
+
+void SceneRenderer::DrawSky(const engine::RenderView& view) {
+    Color bg = view.backgroundColor;
+    Color top = Color::Lerp(bg, Color(0.30f, 0.50f, 0.85f), 0.35f);
+    Color bottom = Color::Lerp(bg, Color(0.85f, 0.90f, 0.95f), 0.55f);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    sky_.Use();
+    glUniform3f(skyTop_, top.r, top.g, top.b);
+    glUniform3f(skyBottom_, bottom.r, bottom.g, bottom.b);
+    glUniform1f(skyHeight_, std::max(1.0f, view.pixelRect.height));
+    glUniform1f(skyOriginY_, view.pixelRect.y);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::DrawView(const engine::RenderList& list, const engine::RenderView& view) {
+    const auto& r = view.pixelRect;
+    GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
+    GLsizei w = static_cast<GLsizei>(std::lround(r.width)), h = static_cast<GLsizei>(std::lround(r.height));
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    switch (view.clearFlags) {
+    case engine::CameraClearFlags::Skybox:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawSky(view);
+        break;
+    case engine::CameraClearFlags::SolidColor:
+        glClearColor(view.backgroundColor.r, view.backgroundColor.g, view.backgroundColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    case engine::CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case engine::CameraClearFlags::Nothing: break;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    const Mat4 viewProj = view.projection * view.view;
+    lit_.Use();
+    SetMat4(litViewProj_, viewProj);
+    Vec3 ld = list.light.direction.Normalized();
+    if (ld.LengthSquared() < 0.5f) ld = Vec3(0.3f, -0.8f, 0.5f).Normalized();
+    glUniform3f(litLightDir_, ld.x, ld.y, ld.z);
+    Color lc = list.light.color * list.light.intensity;
+    glUniform3f(litLightColor_, lc.r, lc.g, lc.b);
+    glUniform3f(litAmbient_, list.light.ambient.r, list.light.ambient.g, list.light.ambient.b);
+    glUniform3f(litCamPos_, view.position.x, view.position.y, view.position.z);
+
+    opaque_.clear();
+    transparent_.clear();
+    for (const engine::MeshDraw& d : list.meshes) {
+        if (!view.cullingMask.Contains(d.layer) || !d.mesh) continue;
+        (d.blend == BlendMode::Opaque && d.color.a >= 0.999f ? opaque_ : transparent_).push_back(&d);
+    }
+    // Opaque grouped by mesh (fewer binds); see-through ones far to near.
+    std::sort(opaque_.begin(), opaque_.end(), [](const engine::MeshDraw* a, const engine::MeshDraw* b) {
+        return a->mesh->id() < b->mesh->id();
+    });
+    auto depthOf = [&](const engine::MeshDraw* d) {
+        Vec3 p{d->world.m[12], d->world.m[13], d->world.m[14]};
+        return Vec3::Dot(p - view.position, view.forward);
+    };
+    std::sort(transparent_.begin(), transparent_.end(),
+              [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) > depthOf(b); });
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const engine::MeshDraw* d : opaque_) DrawMesh(*d, view);
+    glDepthMask(GL_FALSE);
+    for (const engine::MeshDraw* d : transparent_) {
+        SetBlend(d->blend == BlendMode::Opaque ? BlendMode::Transparent : d->blend);
+        DrawMesh(*d, view);
+    }
+    glFrontFace(GL_CW);
+    glDisable(GL_CULL_FACE);
+    DrawLines(list, view);
+    DrawParticles(list, view);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView& /*view*/) {
+    GpuMesh* g = Prepare(d.mesh);
+    const engine::SubMesh& sm = d.mesh->subMesh(d.subMesh);
+    if (sm.indexCount == 0) return;
+    SetMat4(litModel_, d.world);
+    float nm[9];
+    NormalMatrix(d.world, nm);
+    glUniformMatrix3fv(litNormal_, 1, GL_FALSE, nm);
+    glUniform4f(litColor_, d.color.r, d.color.g, d.color.b, d.color.a);
+    glUniform3f(litEmission_, d.emission.r, d.emission.g, d.emission.b);
+    glUniform1i(litUnlit_, d.unlit ? 1 : 0);
+    // Our triangles are clockwise from the front; a mirroring scale turns them around.
+    glFrontFace(Determinant3(d.world) < 0 ? GL_CCW : GL_CW);
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(sm.indexStart) * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(sm.indexCount / 3);
+}
+
+void SceneRenderer::DrawLines(const engine::RenderList& list, const engine::RenderView& view) {
+    if (list.lines.empty()) return;
+    // Each line becomes a ribbon that turns its face to the camera.
+    for (const engine::LineDraw& line : list.lines) {
+        if (!view.cullingMask.Contains(line.layer) || line.pointCount < 2) continue;
+        const Vec3* p = list.linePoints.data() + line.pointStart;
+        size_t n = line.pointCount;
+        std::vector<float> lengths(n, 0);
+        for (size_t i = 1; i < n; ++i) lengths[i] = lengths[i - 1] + Vec3::Distance(p[i], p[i - 1]);
+        float total = std::max(lengths[n - 1], 1e-6f);
+        scratch_.clear();
+        size_t count = line.loop ? n + 1 : n;
+        Vec3 prevA, prevB;
+        Color prevC;
+        for (size_t k = 0; k < count; ++k) {
+            size_t i = k % n;
+            Vec3 before = p[(i + n - 1) % n], after = p[(i + 1) % n];
+            if (!line.loop && i == 0) before = p[0];
+            if (!line.loop && i == n - 1) after = p[n - 1];
+            Vec3 tangent = (after - before).Normalized();
+            Vec3 toCam = (view.position - p[i]).Normalized();
+            Vec3 side = Vec3::Cross(tangent, toCam).Normalized();
+            float t = line.loop && k == n ? 1.0f : lengths[i] / total;
+            float width = engine::Mathf::LerpUnclamped(line.startWidth, line.endWidth, t);
+            Color c = Color::Lerp(line.startColor, line.endColor, t);
+            Vec3 a = p[i] + side * (width * 0.5f), b = p[i] - side * (width * 0.5f);
+            if (k > 0) {
+                PushVertex(scratch_, prevA, prevC);
+                PushVertex(scratch_, prevB, prevC);
+                PushVertex(scratch_, a, c);
+                PushVertex(scratch_, prevB, prevC);
+                PushVertex(scratch_, b, c);
+                PushVertex(scratch_, a, c);
+            }
+            prevA = a;
+            prevB = b;
+            prevC = c;
+        }
+        if (scratch_.empty()) continue;
+        SetBlend(line.blend == BlendMode::Opaque ? BlendMode::Transparent : line.blend);
+        color_.Use();
+        SetMat4(colorViewProj_, view.projection * view.view);
+        glBindVertexArray(lineVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 7));
+        ++stats_.drawCalls;
+    }
+}
+
+void SceneRenderer::DrawParticles(const engine::RenderList& list, const engine::RenderView& view) {
+    if (list.particleBatches.empty()) return;
+    Vec3 right = Vec3::Cross(view.up, view.forward).Normalized();
+    Vec3 up = view.up.Normalized();
+    particle_.Use();
+    glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, (view.projection * view.view).m);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    for (const engine::ParticleBatch& batch : list.particleBatches) {
+        if (!view.cullingMask.Contains(batch.layer) || batch.count == 0) continue;
+        scratch_.clear();
+        scratch_.reserve(batch.count * 6 * 9);
+        for (uint32_t i = 0; i < batch.count; ++i) {
+            const engine::ParticleVertex& pv = list.particles[batch.start + i];
+            float h = pv.size * 0.5f;
+            Vec3 rx = right * h, uy = up * h;
+            const Vec3 corners[4] = {pv.position - rx - uy, pv.position + rx - uy, pv.position + rx + uy, pv.position - rx + uy};
+            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+                const Vec3& c = corners[k];
+                scratch_.insert(scratch_.end(), {c.x, c.y, c.z, uv[k][0], uv[k][1], pv.color.r, pv.color.g, pv.color.b, pv.color.a});
+            }
+        }
+        SetBlend(batch.blend == BlendMode::Opaque ? BlendMode::Transparent : batch.blend);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 9));
+        ++stats_.drawCalls;
+    }
+}
+
+} // namespace ragdoll::desktop

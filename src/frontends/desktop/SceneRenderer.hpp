@@ -1,0 +1,69 @@
+#pragma once
+// Draws a frame's render list with OpenGL 3.3 core: a sky or solid background per camera, lit
+// and shaded meshes in their material colours, camera-facing line strips and particle quads.
+// Mesh data goes to the GPU once and again only when its version changes.
+
+#include "frontends/desktop/GlProgram.hpp"
+#include "platform/render/RenderList.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ragdoll::desktop {
+
+struct SceneStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int uploads = 0;      // meshes sent to the GPU this frame (new or edited)
+    int cachedMeshes = 0;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool Init(std::string& error);
+    // Draws every view of `list` into the current framebuffer of the given size. With no camera
+    // the screen is cleared to a neutral colour.
+    void Draw(const engine::RenderList& list, int framebufferWidth, int framebufferHeight);
+    const SceneStats& stats() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        uint64_t version = 0;
+        std::weak_ptr<const engine::Mesh> source;
+        int64_t lastFrame = 0;
+    };
+
+    GpuMesh* Prepare(const std::shared_ptr<const engine::Mesh>& mesh);
+    void Upload(GpuMesh& gpu, const engine::Mesh& mesh);
+    void DrawView(const engine::RenderList& list, const engine::RenderView& view);
+    void DrawSky(const engine::RenderView& view);
+    void DrawMesh(const engine::MeshDraw& d, const engine::RenderView& view);
+    void DrawLines(const engine::RenderList& list, const engine::RenderView& view);
+    void DrawParticles(const engine::RenderList& list, const engine::RenderView& view);
+    void Evict();
+    static void SetBlend(engine::BlendMode mode);
+
+    GlProgram lit_, color_, sky_, particle_;
+    GLint litModel_ = -1, litNormal_ = -1, litViewProj_ = -1, litColor_ = -1, litEmission_ = -1, litUnlit_ = -1;
+    GLint litLightDir_ = -1, litLightColor_ = -1, litAmbient_ = -1, litCamPos_ = -1;
+    GLint colorViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyHeight_ = -1, skyOriginY_ = -1, particleViewProj_ = -1;
+    GLuint emptyVao_ = 0;
+    GLuint lineVao_ = 0, lineVbo_ = 0;
+    GLuint particleVao_ = 0, particleVbo_ = 0;
+    std::vector<float> scratch_;
+    std::vector<const engine::MeshDraw*> opaque_, transparent_;
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    SceneStats stats_;
+    int64_t frame_ = 0;
+};
+
+} // namespace ragdoll::desktop

@@ -1,0 +1,193 @@
+#include "frontends/desktop/UiRenderer.hpp"
+
+#include "platform/math/Mathf.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Selectable.hpp"
+#include "platform/ui/Text.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ragdoll::desktop {
+
+using engine::Color;
+using engine::Rect;
+using engine::Vec2;
+
+namespace {
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+// The atlas holds coverage; untextured shapes sample its white block.
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 frag;
+void main() { frag = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); })";
+
+Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+} // namespace
+
+void UiBatch::Tri(Vec2 a, Vec2 b, Vec2 c, Color col) {
+    Vec2 w = font_.whiteUV();
+    for (Vec2 p : {a, b, c}) vertices_.push_back({p.x, p.y, w.x, w.y, col.r, col.g, col.b, col.a});
+}
+
+void UiBatch::AddRect(const Rect& r, Color c) {
+    if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    Vec2 a{r.x, r.y}, b{r.xMax(), r.y}, d{r.xMax(), r.yMax()}, e{r.x, r.yMax()};
+    Tri(a, b, d, c);
+    Tri(a, d, e, c);
+}
+
+void UiBatch::AddRoundedRect(const Rect& r, float radius, Color c) {
+    radius = std::min({radius, r.width * 0.5f, r.height * 0.5f});
+    if (radius < 1.0f) {
+        AddRect(r, c);
+        return;
+    }
+    if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    // A fan around the centre through the four quarter circles.
+    constexpr int kSteps = 6;
+    std::vector<Vec2> fan;
+    fan.push_back(r.Center());
+    const Vec2 centres[4] = {{r.xMax() - radius, r.y + radius}, {r.xMax() - radius, r.yMax() - radius},
+                             {r.x + radius, r.yMax() - radius}, {r.x + radius, r.y + radius}};
+    for (int q = 0; q < 4; ++q)
+        for (int s = 0; s <= kSteps; ++s) {
+            float a = (-90.0f + 90.0f * static_cast<float>(q) + 90.0f * static_cast<float>(s) / kSteps) * engine::Mathf::Deg2Rad;
+            fan.push_back(centres[q] + Vec2{std::cos(a), std::sin(a)} * radius);
+        }
+    fan.push_back(fan[1]);
+    AddFan(fan, c);
+}
+
+void UiBatch::AddFan(const std::vector<Vec2>& fan, Color c) {
+    if (c.a <= 0) return;
+    for (size_t i = 2; i < fan.size(); ++i) Tri(fan[0], fan[i - 1], fan[i], c);
+}
+
+TextLayout UiBatch::AddText(std::string_view text, const Rect& box, float pixelSize, engine::TextAnchor alignment, Color c) {
+    TextLayout layout = font_.Layout(text, box, pixelSize, alignment);
+    if (c.a <= 0) return layout;
+    for (const GlyphQuad& q : layout.glyphs) {
+        UiVertex a{q.x0, q.y0, q.u0, q.v1, c.r, c.g, c.b, c.a};
+        UiVertex b{q.x1, q.y0, q.u1, q.v1, c.r, c.g, c.b, c.a};
+        UiVertex d{q.x1, q.y1, q.u1, q.v0, c.r, c.g, c.b, c.a};
+        UiVertex e{q.x0, q.y1, q.u0, q.v0, c.r, c.g, c.b, c.a};
+        vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+    }
+    return layout;
+}
+
+void UiBatch::Add(const std::vector<engine::UiElement>& elements, double time, const engine::Text* focusedText) {
+    for (const engine::UiElement& e : elements) AddElement(e, time, focusedText);
+}
+
+void UiBatch::AddElement(const engine::UiElement& e, double time, const engine::Text* focusedText) {
+    // Canvas units to pixels: the element's size on screen over its own size.
+    const float scale = e.localRect.height > 0 ? e.rect.height / e.localRect.height : 1.0f;
+    if (e.image) {
+        const engine::Image& img = *e.image;
+        if (!img.showsAnything()) return;
+        Rect r = img.DrawRect(e.rect);
+        // A control is drawn raised on a shadow; pressing sinks it into the shadow.
+        const float lift = e.control ? std::max(2.0f, 4.0f * scale) : 0.0f;
+        const float radius = img.sprite.empty() ? 0.0f : std::min(r.width, r.height) * 0.18f;
+        if (e.control && img.type == engine::ImageType::Simple) {
+            AddRoundedRect({r.x, r.y - lift, r.width, r.height}, radius, Darker(e.color, 0.45f) * Color(1, 1, 1, 0.85f));
+            if (e.pressed) r.y -= lift * 0.75f;
+        }
+        if (img.type == engine::ImageType::Filled && img.fillMethod == engine::FillMethod::Radial360) {
+            AddFan(img.RadialFan(r), e.color);
+            return;
+        }
+        Rect filled = img.FilledRect(r);
+        if (radius > 0 && img.type == engine::ImageType::Simple) AddRoundedRect(filled, radius, e.color);
+        else AddRect(filled, e.color);
+        return;
+    }
+    if (e.label) {
+        const engine::Text& t = *e.label;
+        float size = static_cast<float>(std::max(1, t.fontSize)) * scale;
+        Rect box = e.rect;
+        // A label on a pressed button sinks with it.
+        if (e.pressed) box.y -= std::max(2.0f, 4.0f * scale) * 0.75f;
+        TextLayout layout = AddText(t.text, box, size, t.alignment, e.color);
+        if (focusedText == &t && std::fmod(time, 1.0) < 0.5) {
+            float h = layout.lineHeight * 0.8f;
+            AddRect({layout.caret.x + 1, layout.caret.y - h * 0.2f, std::max(1.5f, size * 0.08f), h}, e.color);
+        }
+    }
+}
+
+UiRenderer::~UiRenderer() {
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteTextures(1, &atlas_);
+}
+
+bool UiRenderer::Init(const Font& font, std::string& error) {
+    if (!program_.Build("ui", kUiVs, kUiFs, error)) return false;
+    screenLoc_ = program_.Uniform("uScreen");
+    program_.Use();
+    glUniform1i(program_.Uniform("uAtlas"), 0);
+
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE, font.atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void UiRenderer::Draw(const UiBatch& batch, int screenWidth, int screenHeight, int fbWidth, int fbHeight) {
+    const auto& v = batch.vertices();
+    if (v.empty()) return;
+    glViewport(0, 0, fbWidth, fbHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.Use();
+    glUniform2f(screenLoc_, static_cast<float>(std::max(1, screenWidth)), static_cast<float>(std::max(1, screenHeight)));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+} // namespace ragdoll::desktop

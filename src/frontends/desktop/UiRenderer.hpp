@@ -1,0 +1,67 @@
+#pragma once
+// Draws the UI model's visible elements over the 3D view, in their order: images as coloured
+// rectangles (rounded when they name a sprite, since sprites are drawn by code), fills
+// (horizontal, vertical, radial), texts through the font atlas, buttons raised with a shadow and
+// sunk into it while pressed, and the caret of the focused text input.
+//
+// UiBatch turns the elements into triangles on the CPU; UiRenderer sends them to OpenGL.
+
+#include "frontends/desktop/Font.hpp"
+#include "frontends/desktop/GlProgram.hpp"
+#include "platform/math/Color.hpp"
+#include "platform/math/Rect.hpp"
+#include "platform/ui/UiElement.hpp"
+
+#include <vector>
+
+namespace ragdoll::desktop {
+
+struct UiVertex {
+    float x, y, u, v;
+    float r, g, b, a;
+};
+
+class UiBatch {
+public:
+    explicit UiBatch(const Font& font) : font_(font) {}
+
+    void Clear() { vertices_.clear(); }
+    const std::vector<UiVertex>& vertices() const { return vertices_; }
+
+    // `time` drives the caret's blink; `focusedText` is the label of the focused text input.
+    void Add(const std::vector<engine::UiElement>& elements, double time, const engine::Text* focusedText);
+    void AddElement(const engine::UiElement& e, double time, const engine::Text* focusedText);
+
+    void AddRect(const engine::Rect& r, engine::Color c);
+    void AddRoundedRect(const engine::Rect& r, float radius, engine::Color c);
+    void AddFan(const std::vector<engine::Vec2>& fan, engine::Color c);
+    // Returns the layout, for the caret.
+    TextLayout AddText(std::string_view text, const engine::Rect& box, float pixelSize, engine::TextAnchor alignment,
+                       engine::Color c);
+
+private:
+    void Tri(engine::Vec2 a, engine::Vec2 b, engine::Vec2 c, engine::Color col);
+    const Font& font_;
+    std::vector<UiVertex> vertices_;
+};
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Takes the font's atlas to the GPU.
+    bool Init(const Font& font, std::string& error);
+    // Draws the batch over the whole framebuffer; the batch is in screen pixels of a screen of
+    // screenWidth x screenHeight.
+    void Draw(const UiBatch& batch, int screenWidth, int screenHeight, int framebufferWidth, int framebufferHeight);
+
+private:
+    GlProgram program_;
+    GLint screenLoc_ = -1;
+    GLuint vao_ = 0, vbo_ = 0, atlas_ = 0;
+};
+
+} // namespace ragdoll::desktop
