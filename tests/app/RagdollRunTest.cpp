@@ -207,6 +207,30 @@ TEST(RagdollRun, FlagsWithoutTheirPartsYetSaySoAndRunOn) {
     EXPECT_NE(r.out.find("offline"), std::string::npos) << r.out;
 }
 
+TEST(RagdollRun, WithADisplayTheWindowOpensAndTakesTheScreenshot) {
+#if !RAGDOLL_HAVE_DESKTOP
+    GTEST_SKIP() << "this build has no desktop front end";
+#endif
+    const std::string xvfb = apptest::FindOnPath("xvfb-run");
+    if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+    TestFolder dir;
+    const fs::path shot = dir / "shot.png";
+    ProcessResult r = apptest::RunProcess(xvfb, {"-a", "-s", "-screen 0 640x1024x24", RAGDOLL_BINARY, "--seconds", "1",
+                                                 "--data-dir", (dir / "data").string(), "--screenshot", shot.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("Desktop run:"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(RagdollRun, ADisplayThatCannotBeOpenedFallsBackToHeadless) {
+    TestFolder dir;
+    ProcessResult r = apptest::RunProcess(RAGDOLL_BINARY, {"--frames", "5", "--data-dir", (dir / "data").string()},
+                                          {"DISPLAY=:54321", "SDL_VIDEODRIVER=x11"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE((r.out + r.err).find("running headless"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("Headless run: 5 frames"), std::string::npos) << r.out;
+}
+
 TEST(RagdollRun, HelpExitsZero) {
     ProcessResult r = Ragdoll({"--help"});
     EXPECT_EQ(r.exitCode, 0);

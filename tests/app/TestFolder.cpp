@@ -36,7 +36,18 @@ std::string ReadFile(const fs::path& file) {
     return out.str();
 }
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args) {
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env) {
     TestFolder io;
     const fs::path outFile = io / "stdout", errFile = io / "stderr";
     std::vector<std::string> argStore = {program};
@@ -57,6 +68,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         ::dup2(err, 2);
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+        for (const std::string& e : env) {
+            size_t eq = e.find('=');
+            ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

@@ -32,7 +32,12 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs `program` with `args`, stdin from /dev/null, DISPLAY and WAYLAND_DISPLAY unset.
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args);
+// Runs `program` with `args`, stdin from /dev/null, DISPLAY and WAYLAND_DISPLAY unset, then the
+// "NAME=value" entries of `env` set.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {});
+
+// The path of `name` on PATH, or empty.
+std::string FindOnPath(const std::string& name);
 
 } // namespace apptest
