@@ -1,0 +1,107 @@
+#pragma once
+// A world with physics, animation and a floor, one game character standing on it and the
+// session that keeps the living ragdolls, with a recorded death sound and haptic.
+
+#include "game/ragdoll/CharacterSetup.hpp"
+#include "game/ragdoll/RegisterRagdollTypes.hpp"
+#include "game/ragdoll/characterscript.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "game/session/GlobalThread.hpp"
+#include "game/session/Prefs.hpp"
+#include "platform/animation/AnimationLibrary.hpp"
+#include "platform/animation/AnimationSystem.hpp"
+#include "platform/animation/Animator.hpp"
+#include "platform/animation/MuscleRig.hpp"
+#include "platform/animation/RegisterAnimationTypes.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/World.hpp"
+#include "platform/physics/BoxCollider.hpp"
+#include "platform/physics/PhysicsSystem.hpp"
+#include "platform/physics/RegisterPhysicsTypes.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/render/RegisterRenderTypes.hpp"
+#include "platform/sdk/Haptics.hpp"
+#include "platform/storage/KeyValueStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace ragdolltest {
+
+using namespace engine;
+using namespace game;
+
+class CharacterTest : public ::testing::Test {
+protected:
+    std::unique_ptr<KeyValueStore> store = KeyValueStore::InMemory();
+    std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
+    World world;
+    RagdollList registry;
+    GamePlayManager* session = nullptr;
+    AudioSource* deathAudio = nullptr;
+    humanoid::RagdollParts parts;
+    characterscript* character = nullptr;
+
+    CharacterTest() {
+        RegisterPhysicsTypes();
+        RegisterAnimationTypes();
+        RegisterRenderTypes();
+        RegisterRagdollTypes();
+        Prefs::Use(store.get());
+        GlobalThread::ResetStatics();
+        Haptics::Install(haptics);
+        AnimationLibrary::Global().SetDirectory(std::string(RAGDOLL_CONTENT_DIR) + "/animations");
+        world.System<PhysicsSystem>();
+        AnimationSystem::Install(world);
+
+        GameObject& floor = world.CreateObject("Floor");
+        floor.transform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+
+        GameObject& sessionObject = world.CreateObject("GamePlayManager");
+        session = &sessionObject.AddComponent<GamePlayManager>();
+        deathAudio = &sessionObject.AddComponent<AudioSource>();
+        session->sfxAudio = deathAudio;
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = "RagdollDie";
+        clip->samples.assign(441, 0.0f);
+        session->ragdollDie = {clip};
+        session->RagDollsData = &registry;
+
+        character = AddCharacter({0, 0, 0});
+        world.Step(1.0 / 60); // Awake and Start
+    }
+    ~CharacterTest() override {
+        Prefs::Use(nullptr);
+        Haptics::Install(std::make_shared<RecordingHaptics>());
+    }
+
+    characterscript* AddCharacter(Vec3 at, std::string name = "Ragdoll") {
+        humanoid::RagdollOptions options;
+        options.name = std::move(name);
+        options.position = at;
+        parts = humanoid::BuildRagdoll(world, options);
+        characterscript& c = SetUpCharacter(parts);
+        registry.emplace_back(&c);
+        return &c;
+    }
+
+    void Run(float realSeconds, double fps = 60) {
+        for (int i = 0, n = static_cast<int>(std::lround(realSeconds * fps)); i < n; ++i) world.Step(1.0 / fps);
+    }
+
+    bool Registered(const characterscript* c) const {
+        for (const auto& r : registry)
+            if (r.get() == c) return true;
+        return false;
+    }
+
+    Rigidbody* Body(int bone) const { return parts.bones[static_cast<size_t>(bone)]->GetComponent<Rigidbody>(); }
+};
+
+} // namespace ragdolltest
