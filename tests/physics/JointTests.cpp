@@ -119,6 +119,19 @@ TEST_F(JointTests, DriveTurnsTheJointTowardItsTargetRotation) {
     }
 }
 
+TEST_F(JointTests, MotorTurnsTheJointAtItsTargetAngularVelocity) {
+    Rig r = Pendulum(1);
+    r.arm->GetComponent<Rigidbody>()->SetUseGravity(false);
+    r.joint->SetAngularMotion(ConfigurableJointMotion::Free, ConfigurableJointMotion::Locked, ConfigurableJointMotion::Locked);
+    r.joint->SetAngularXDrive({0, 0, 1000});
+    r.joint->SetTargetAngularVelocity({2, 0, 0}); // rad/s about the joint's X
+    Steps(10);
+    float a0 = r.joint->currentAngles().x;
+    Steps(10);
+    float turned = r.joint->currentAngles().x - a0;
+    EXPECT_NEAR(turned, 2 * 10 * kDt * Mathf::Rad2Deg, 1.5f);
+}
+
 TEST_F(JointTests, ProjectionPullsASeparatedJointBackWithinTheDistance) {
     struct Case {
         JointProjectionMode mode;

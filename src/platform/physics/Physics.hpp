@@ -2,7 +2,8 @@
 // Queries and world settings of a world's physics, for game code:
 //   RaycastHit hit;
 //   if (Physics::Raycast(world, origin, dir, hit, 20, LayerMask::GetMask({"Ground"}))) ...
-// Queries see every pose set by game code so far, without waiting for the next step.
+// Queries see every pose set by game code so far, without waiting for the next step. A world
+// that has no physics yet hits nothing; the settings below create it.
 
 #include "platform/core/Layers.hpp"
 #include "platform/physics/PhysicsTypes.hpp"

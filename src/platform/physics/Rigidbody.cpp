@@ -139,6 +139,14 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 worldPoint) const {
     return FromBt(proxy_->body->getVelocityInLocalPoint(rel));
 }
 
+void Rigidbody::MovePosition(Vec3 p) {
+    if (p.IsFinite()) transform().SetPosition(p);
+}
+
+void Rigidbody::MoveRotation(Quat q) {
+    if (q.IsFinite()) transform().SetRotation(q);
+}
+
 bool Rigidbody::IsSleeping() const { return proxy_ && proxy_->body->getActivationState() == ISLAND_SLEEPING; }
 
 void Rigidbody::WakeUp() {

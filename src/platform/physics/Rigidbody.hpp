@@ -50,6 +50,10 @@ public:
     Vec3 centerOfMass() const;                      // relative to the object, in its rotated frame
     Vec3 worldCenterOfMass() const;
     Vec3 GetPointVelocity(Vec3 worldPoint) const;
+    // Moves the body to a pose for the next step: a kinematic body sweeps there and pushes what
+    // is in the way, a dynamic one is placed there.
+    void MovePosition(Vec3 position);
+    void MoveRotation(Quat rotation);
     bool IsSleeping() const;
     void WakeUp();
     void Sleep();
