@@ -47,7 +47,7 @@ void AnimationLibrary::Clear() {
 bool AnimationLibrary::LoadDocument(const std::string& name, nlohmann::json& document, std::string& file, std::string& error) {
     if (directory_.empty()) {
         const char* env = std::getenv("RAGDOLL_CONTENT_DIR");
-        directory_ = env && *env ? std::string(env) + "/animations" : std::string("content/animations");
+        directory_ = env && *env ? std::string(env) + "/animations" : std::string(RAGDOLL_ANIMATION_DIR);
     }
     if (!SafeName(name)) {
         error = Concat("'", name, "' is not a valid animation set name");

@@ -18,7 +18,8 @@ public:
     static AnimationLibrary& Global();
 
     // The folder of the set files. Default: $RAGDOLL_CONTENT_DIR/animations when that variable
-    // is set, else content/animations under the working directory.
+    // is set, else the source tree's content/animations. An app with another content folder
+    // sets it at start.
     void SetDirectory(std::string directory);
     const std::string& directory() const { return directory_; }
 

@@ -1,0 +1,311 @@
+#include "platform/animation/MuscleRig.hpp"
+
+#include "platform/animation/Animator.hpp"
+#include "platform/animation/HumanoidSkeleton.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/World.hpp"
+#include "platform/math/Mathf.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/ConfigurableJoint.hpp"
+#include "platform/physics/Physics.hpp"
+#include "platform/physics/PhysicsSystem.hpp"
+#include "platform/physics/Rigidbody.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace engine {
+
+// --- content --------------------------------------------------------------------------------
+
+bool FieldCodec<Muscle>::Read(const nlohmann::json& j, Muscle& out, FieldReadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.error = "expected a muscle object";
+        return false;
+    }
+    Muscle m;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        bool ok = true;
+        if (k == "name") ok = FieldCodec<std::string>::Read(*it, m.name, ctx);
+        else if (k == "rigidbody") ok = FieldCodec<Ref<Rigidbody>>::Read(*it, m.rigidbody, ctx);
+        else if (k == "joint") ok = FieldCodec<Ref<ConfigurableJoint>>::Read(*it, m.joint, ctx);
+        else if (k == "target") ok = FieldCodec<Ref<Transform>>::Read(*it, m.target, ctx);
+        else if (k == "props") {
+            if (!it->is_object()) {
+                ctx.error = "props: expected an object";
+                return false;
+            }
+            for (auto p = it->begin(); p != it->end(); ++p) {
+                float* f = p.key() == "pinWeight"      ? &m.props.pinWeight
+                           : p.key() == "muscleWeight" ? &m.props.muscleWeight
+                           : p.key() == "muscleDamper" ? &m.props.muscleDamper
+                                                       : nullptr;
+                if (!f) {
+                    ctx.error = "props." + p.key() + ": unknown field (expected pinWeight, muscleWeight, muscleDamper)";
+                    return false;
+                }
+                if (!FieldCodec<float>::Read(*p, *f, ctx)) {
+                    ctx.error = "props." + p.key() + ": " + ctx.error;
+                    return false;
+                }
+            }
+        } else {
+            ctx.error = k + ": unknown field (expected name, rigidbody, joint, target, props)";
+            return false;
+        }
+        if (!ok) {
+            ctx.error = k + ": " + ctx.error;
+            return false;
+        }
+    }
+    out = std::move(m);
+    return true;
+}
+
+void FieldCodec<Muscle>::Copy(const Muscle& src, Muscle& dst, const CloneMap& map) {
+    dst = Muscle{};
+    dst.name = src.name;
+    dst.props = src.props;
+    FieldCodec<Ref<Rigidbody>>::Copy(src.rigidbody, dst.rigidbody, map);
+    FieldCodec<Ref<ConfigurableJoint>>::Copy(src.joint, dst.joint, map);
+    FieldCodec<Ref<Transform>>::Copy(src.target, dst.target, map);
+}
+
+nlohmann::json FieldCodec<Muscle>::Write(const Muscle& m) {
+    return {{"name", m.name},
+            {"rigidbody", FieldCodec<Ref<Rigidbody>>::Write(m.rigidbody)},
+            {"joint", FieldCodec<Ref<ConfigurableJoint>>::Write(m.joint)},
+            {"target", FieldCodec<Ref<Transform>>::Write(m.target)},
+            {"props", {{"pinWeight", m.props.pinWeight}, {"muscleWeight", m.props.muscleWeight}, {"muscleDamper", m.props.muscleDamper}}}};
+}
+
+void MuscleRig::Reflect(TypeBuilder<MuscleRig>& t) {
+    t.Field("pinWeight", &MuscleRig::pinWeight);
+    t.Field("muscleWeight", &MuscleRig::muscleWeight);
+    t.Field("muscleSpring", &MuscleRig::muscleSpring);
+    t.Field("muscleDamper", &MuscleRig::muscleDamper);
+    t.Field("pinTime", &MuscleRig::pinTime);
+    t.Field("internalCollisions", &MuscleRig::internalCollisions);
+    t.Field("targetRoot", &MuscleRig::targetRoot);
+    t.Field("muscles", &MuscleRig::muscles);
+    t.Method("Rebuild", &MuscleRig::Rebuild);
+}
+
+// --- set-up ---------------------------------------------------------------------------------
+
+int MuscleRig::MuscleIndex(std::string_view boneName) const {
+    for (size_t i = 0; i < muscles.size(); ++i)
+        if (muscles[i].name == boneName) return static_cast<int>(i);
+    return -1;
+}
+
+int MuscleRig::MuscleIndexOf(const Transform& part) const {
+    for (const Transform* t = &part; t; t = t->parent())
+        for (size_t i = 0; i < muscles.size(); ++i)
+            if (Rigidbody* rb = muscles[i].rigidbody.get(); rb && &rb->transform() == t) return static_cast<int>(i);
+    return -1;
+}
+
+void MuscleRig::Awake() {
+    if (muscles.empty()) AutoFill();
+    TakeRest();
+}
+
+void MuscleRig::Rebuild() {
+    muscles.clear();
+    AutoFill();
+    TakeRest();
+}
+
+void MuscleRig::AutoFill() {
+    if (!targetRoot) {
+        // The animated character is the sibling that carries an animator.
+        if (Transform* parent = transform().parent())
+            for (Transform* c : parent->children())
+                if (c != &transform() && c->gameObject().GetComponent<Animator>()) {
+                    targetRoot = c;
+                    break;
+                }
+    }
+    for (int i = 0; i < humanoid::kPhysicalBoneCount; ++i) {
+        Muscle m;
+        m.name = std::string(humanoid::kPhysicalBones[static_cast<size_t>(i)]);
+        if (Transform* bone = transform().FindDeep(m.name)) {
+            m.rigidbody = bone->gameObject().GetComponent<Rigidbody>();
+            m.joint = bone->gameObject().GetComponent<ConfigurableJoint>();
+        }
+        if (Transform* root = targetRoot.get()) m.target = root->FindDeep(humanoid::TargetBoneOf(i));
+        muscles.push_back(std::move(m));
+    }
+}
+
+void MuscleRig::TakeRest() {
+    ready_ = false;
+    std::string missing;
+    for (Muscle& m : muscles) {
+        m.rest = {};
+        m.hasLastTarget = false;
+        m.appliedSpring = m.appliedDamper = -1;
+        if (!m.rigidbody || !m.target) {
+            missing += (missing.empty() ? "" : ", ") + (m.name.empty() ? std::string("(unnamed)") : m.name);
+            continue;
+        }
+        const Transform& body = m.rigidbody->transform();
+        const Transform& target = *m.target;
+        m.rest.targetToBody = target.rotation().Inverse() * body.rotation();
+        m.rest.bodyInTarget = target.InverseTransformPoint(body.position());
+        m.rest.limbMass = m.rigidbody->mass();
+        m.rest.valid = true;
+    }
+    // Joints: which muscle each hangs from, its axes, and the rest relation of the two bodies.
+    for (Muscle& m : muscles) {
+        if (!m.rest.valid) continue;
+        ConfigurableJoint* j = m.joint.get();
+        if (!j) continue;
+        for (size_t p = 0; p < muscles.size(); ++p)
+            if (muscles[p].rigidbody.get() == j->connectedBody() && muscles[p].rest.valid) m.rest.parent = static_cast<int>(p);
+        Vec3 x = j->axis().Normalized();
+        if (x.LengthSquared() < 0.5f) x = Vec3::Right();
+        Vec3 y = Vec3::ProjectOnPlane(j->secondaryAxis(), x).Normalized();
+        if (y.LengthSquared() < 0.5f) y = Vec3::ProjectOnPlane(std::fabs(x.y) < 0.9f ? Vec3::Up() : Vec3::Forward(), x).Normalized();
+        m.rest.jointFrame = Quat::FromBasis(x, y, Vec3::Cross(x, y));
+        if (m.rest.parent >= 0) {
+            Quat a = muscles[static_cast<size_t>(m.rest.parent)].rigidbody->transform().rotation();
+            Quat b = m.rigidbody->transform().rotation();
+            m.rest.restRelationInverse = (a.Inverse() * b).Inverse();
+        }
+        j->SetRotationDriveMode(RotationDriveMode::Slerp);
+    }
+    // A joint carries its own body and everything hanging from it.
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        if (!muscles[i].rest.valid) continue;
+        float mass = muscles[i].rigidbody->mass();
+        for (int p = muscles[i].rest.parent; p >= 0; p = muscles[static_cast<size_t>(p)].rest.parent) {
+            muscles[static_cast<size_t>(p)].rest.limbMass += mass;
+            if (p == static_cast<int>(i)) break; // a loop in bad content
+        }
+    }
+    if (!missing.empty())
+        Log::Warning(Concat("MuscleRig on '", gameObject().name, "': no body or no target for ", missing));
+    ready_ = true;
+    appliedInternalCollisions_ = true;
+    ApplyInternalCollisions();
+}
+
+void MuscleRig::ApplyInternalCollisions() {
+    if (appliedInternalCollisions_ == internalCollisions) return;
+    appliedInternalCollisions_ = internalCollisions;
+    // Each body's own colliders: those below it whose nearest body is it.
+    std::vector<std::vector<Collider*>> parts;
+    for (Muscle& m : muscles) {
+        parts.emplace_back();
+        Rigidbody* rb = m.rigidbody.get();
+        if (!rb) continue;
+        for (Collider* c : rb->gameObject().GetComponentsInChildren<Collider>(true))
+            if (c->gameObject().GetComponentInParent<Rigidbody>() == rb) parts.back().push_back(c);
+    }
+    for (size_t a = 0; a < parts.size(); ++a)
+        for (size_t b = a + 1; b < parts.size(); ++b)
+            for (Collider* ca : parts[a])
+                for (Collider* cb : parts[b]) Physics::IgnoreCollision(*ca, *cb, !internalCollisions);
+}
+
+// --- every physics step -----------------------------------------------------------------------
+
+void MuscleRig::SetMuscleWeights(int muscle, float pin, float muscleW, float damper) {
+    if (muscle < 0 || muscle >= muscleCount()) return;
+    MuscleProps& p = muscles[static_cast<size_t>(muscle)].props;
+    p.pinWeight = pin;
+    p.muscleWeight = muscleW;
+    p.muscleDamper = damper;
+}
+
+void MuscleRig::AddMuscleImpulse(int muscle, Vec3 impulse) {
+    if (muscle < 0 || muscle >= muscleCount()) return;
+    if (Rigidbody* rb = muscles[static_cast<size_t>(muscle)].rigidbody.get()) rb->AddForce(impulse, ForceMode::Impulse);
+}
+
+void MuscleRig::FixedUpdate() {
+    if (!ready_) return;
+    ApplyInternalCollisions();
+    float dt = world().time().fixedDeltaTime;
+    if (!(dt > 0)) return;
+    PhysicsSystem* physics = world().GetSystem<PhysicsSystem>();
+    Vec3 gravity = physics ? physics->gravity() : Vec3{0, -9.81f, 0};
+    for (Muscle& m : muscles) {
+        if (!m.rest.valid) continue;
+        Rigidbody* rb = m.rigidbody.get();
+        if (!rb || !m.target || !rb->isActiveAndEnabled()) continue;
+        DriveMuscle(m, dt);
+        PinMuscle(m, dt, gravity);
+    }
+}
+
+void MuscleRig::DriveMuscle(Muscle& m, float /*dt*/) {
+    ConfigurableJoint* joint = m.joint.get();
+    if (!joint || m.rest.parent < 0 || !joint->isActiveAndEnabled()) return;
+    const Muscle& parent = muscles[static_cast<size_t>(m.rest.parent)];
+    if (!parent.target) return;
+    float weight = Mathf::Clamp01(muscleWeight) * Mathf::Clamp01(m.props.muscleWeight);
+    float spring = std::max(0.0f, muscleSpring) * weight * m.rest.limbMass;
+    float damper = std::max(0.0f, muscleDamper) * Mathf::Clamp01(muscleWeight) * std::max(0.0f, m.props.muscleDamper) * m.rest.limbMass;
+    // Settings change rarely; pushing them costs a constraint update, so only on a real change.
+    auto differs = [](float a, float b) { return std::fabs(a - b) > 1e-3f * std::max(1.0f, std::fabs(b)); };
+    if (differs(spring, m.appliedSpring) || differs(damper, m.appliedDamper)) {
+        joint->SetSlerpDrive({spring, damper, FLT_MAX});
+        m.appliedSpring = spring;
+        m.appliedDamper = damper;
+    }
+    if (spring <= 0) return;
+    // The relation the two bodies would have if each sat on its target bone, as a turn of this
+    // body's joint frame away from the rest relation.
+    Quat parentBody = parent.target->rotation() * parent.rest.targetToBody;
+    Quat body = m.target->rotation() * m.rest.targetToBody;
+    Quat relation = parentBody.Inverse() * body;
+    Quat target = m.rest.jointFrame.Inverse() * m.rest.restRelationInverse * relation * m.rest.jointFrame;
+    joint->SetTargetRotation(target);
+}
+
+void MuscleRig::PinMuscle(Muscle& m, float dt, Vec3 gravity) {
+    Rigidbody& rb = *m.rigidbody;
+    const Transform& target = *m.target;
+    Vec3 goal = target.position() + target.rotation() * m.rest.bodyInTarget;
+    Vec3 goalVelocity = m.hasLastTarget ? (goal - m.lastTargetPosition) / dt : Vec3::Zero();
+    // A target that jumped (a teleport, a swapped animation) is followed, not chased at speed.
+    if (goalVelocity.LengthSquared() > 100.0f) goalVelocity = Vec3::Zero();
+    m.lastTargetPosition = goal;
+    m.hasLastTarget = true;
+
+    float w = Mathf::Clamp01(pinWeight) * Mathf::Clamp01(m.props.pinWeight);
+    if (w <= 0 || rb.isKinematic()) return;
+    float tau = std::max(pinTime, dt);
+    Vec3 wanted = goalVelocity + (goal - rb.position()) / tau;
+    Vec3 change = (wanted - rb.velocity()) * w - gravity * (dt * w);
+    rb.AddForce(change, ForceMode::VelocityChange);
+
+    if (m.rest.parent < 0 && !m.joint) {
+        // The root has no joint to turn it: pin its rotation too.
+        Quat want = target.rotation() * m.rest.targetToBody;
+        Quat err = want * rb.rotation().Inverse();
+        if (err.w < 0) err = {-err.x, -err.y, -err.z, -err.w};
+        float angle;
+        Vec3 axis;
+        err.ToAngleAxis(angle, axis);
+        Vec3 spin = angle > 1e-3f ? axis.Normalized() * (angle * Mathf::Deg2Rad / tau) : Vec3::Zero();
+        rb.AddTorque((spin - rb.angularVelocity()) * w, ForceMode::VelocityChange);
+    }
+}
+
+void MuscleRig::OnDisable() {
+    // A switched-off rig leaves a limp ragdoll.
+    for (Muscle& m : muscles)
+        if (ConfigurableJoint* j = m.joint.get(); j && m.appliedSpring != 0) {
+            j->SetSlerpDrive({0, 0, FLT_MAX});
+            m.appliedSpring = m.appliedDamper = 0;
+        }
+}
+
+} // namespace engine

@@ -1,0 +1,114 @@
+#pragma once
+// The muscle rig (puppet master) of a ragdoll: one muscle per physical bone, each a rigid body
+// with the joint that hangs it from its parent bone, following an animated "target" skeleton.
+// Every physics step, before the simulation:
+//   - muscle weight drives each joint toward the relative rotation of its two target bones
+//     (a spring-damper on the joint, strength muscleSpring per kg of the limb it carries);
+//   - pin weight pulls each body toward its target bone's world position (a velocity change
+//     that closes the gap over pinTime and cancels gravity), and turns the root body (the hips)
+//     toward its target's world rotation.
+// Pin 1 and muscle 1: the character stands and plays its animation. Pin 0 and a low muscle
+// weight: a real ragdoll that keeps a little tone. Weights multiply: rig weight x muscle props.
+//
+// Muscles are listed in the ragdoll's bone order (see humanoid::kPhysicalBones). Content may
+// list them; an empty list is filled when the rig wakes from the bodies named in the bone
+// table below the rig's object, following the bones of `targetRoot` (by default the first
+// sibling of the rig's object that carries an Animator).
+
+#include "platform/core/Component.hpp"
+#include "platform/core/FieldCodec.hpp"
+#include "platform/core/Object.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/TypeRegistry.hpp"
+#include "platform/math/Quat.hpp"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class ConfigurableJoint;
+class Rigidbody;
+
+// Per-muscle settings, each multiplying the rig's own.
+struct MuscleProps {
+    float pinWeight = 1;
+    float muscleWeight = 1;
+    float muscleDamper = 1;
+};
+
+struct Muscle {
+    std::string name;             // the physical bone's object name
+    Ref<Rigidbody> rigidbody;
+    Ref<ConfigurableJoint> joint; // null for the root muscle
+    Ref<Transform> target;        // the animated bone this one follows
+    MuscleProps props;
+
+    // Taken from the rest pose when the rig starts.
+    struct Rest {
+        bool valid = false;
+        int parent = -1;          // muscle whose body the joint connects to
+        float limbMass = 0;       // this body and every body hanging from it
+        Quat targetToBody;        // body rotation in its target's frame
+        Vec3 bodyInTarget;        // body position in its target's frame
+        Quat jointFrame;          // the joint's axes in the body's frame
+        Quat restRelationInverse; // inverse of (parent body^-1 * body) at rest
+    } rest;
+    // Runtime, for the pin's target velocity and to skip unchanged drive settings.
+    Vec3 lastTargetPosition;
+    bool hasLastTarget = false;
+    float appliedSpring = -1, appliedDamper = -1;
+};
+
+// Content lists muscles as {"name": "mixamorig:LeftArm", "rigidbody": "#leftArm",
+// "joint": "#leftArm", "target": "#animLeftArm", "props": {"pinWeight": 1, ...}}.
+template <>
+struct FieldCodec<Muscle> {
+    static bool Read(const nlohmann::json& j, Muscle& out, FieldReadContext& ctx);
+    static void Copy(const Muscle& src, Muscle& dst, const CloneMap& map);
+    static nlohmann::json Write(const Muscle& m);
+};
+
+class MuscleRig final : public Component {
+public:
+    // --- designer fields ---
+    float pinWeight = 1;        // 0..1, how hard bodies are pulled to the animated positions
+    float muscleWeight = 1;     // 0..1, strength of the joint drives toward the animated pose
+    float muscleSpring = 120;   // joint spring, N*m per radian per kg of limb, at weight 1
+    float muscleDamper = 4;     // joint damper, N*m*s per radian per kg of limb
+    float pinTime = 0.04f;      // seconds a full pin takes to close a gap
+    bool internalCollisions = false; // whether the rig's own bodies collide with each other
+    Ref<Transform> targetRoot;  // the animated skeleton's root
+    std::vector<Muscle> muscles;
+
+    static void Reflect(TypeBuilder<MuscleRig>& t);
+
+    // Index of the muscle whose bone object is named `boneName`, or -1.
+    int MuscleIndex(std::string_view boneName) const;
+    // The muscle whose body is `body` or one of its colliders' objects, or -1.
+    int MuscleIndexOf(const Transform& part) const;
+    int muscleCount() const { return static_cast<int>(muscles.size()); }
+    // An instantaneous push on one muscle's body (ignored for a missing or kinematic body).
+    void AddMuscleImpulse(int muscle, Vec3 impulse);
+    void SetMuscleWeights(int muscle, float pin, float muscleW, float damper);
+    // Rebuilds the list from the bone table and takes the rest pose again.
+    void Rebuild();
+    // Set up (rest pose taken) and ready to drive.
+    bool isReady() const { return ready_; }
+
+    void Awake() override;
+    void FixedUpdate() override;
+    void OnDisable() override;
+
+private:
+    void AutoFill();
+    void TakeRest();
+    void ApplyInternalCollisions();
+    void DriveMuscle(Muscle& m, float dt);
+    void PinMuscle(Muscle& m, float dt, Vec3 gravity);
+
+    bool ready_ = false;
+    bool appliedInternalCollisions_ = true; // physics default: everything collides
+};
+
+} // namespace engine
