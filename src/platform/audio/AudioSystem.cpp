@@ -15,6 +15,14 @@ std::atomic<float> g_listenerVolume{1.0f};
 constexpr size_t kMaxFramesPerUpdate = kAudioSampleRate;
 } // namespace
 
+// A source's main clip follows its `loop` flag while it plays: switching looping off lets the
+// running clip end instead of cutting it.
+bool AudioSystem::Loops(const Voice& v) {
+    if (!v.main) return v.loop;
+    const AudioSource* src = v.source.get();
+    return src ? src->loop : v.loop;
+}
+
 AudioSystem::AudioSystem(World& world) : world_(world) {}
 
 void AudioSystem::SetListenerVolume(float volume) { g_listenerVolume = std::clamp(volume, 0.0f, 1.0f); }
@@ -47,7 +55,7 @@ void AudioSystem::Mix(size_t frames, std::vector<float>& out) {
         for (size_t i = 0; i < frames; ++i) {
             size_t at = static_cast<size_t>(v.position);
             if (at >= s.size()) {
-                if (!v.loop) break;
+                if (!Loops(v)) break;
                 v.position = std::fmod(v.position, static_cast<double>(s.size()));
                 at = static_cast<size_t>(v.position);
             }
@@ -56,7 +64,7 @@ void AudioSystem::Mix(size_t frames, std::vector<float>& out) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) {
-        return !v.source || (!v.loop && static_cast<size_t>(v.position) >= v.clip->samples.size());
+        return !v.source || (!Loops(v) && static_cast<size_t>(v.position) >= v.clip->samples.size());
     });
     if (keepOutput_)
         for (size_t i = base; i < out.size(); ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);

@@ -46,6 +46,7 @@ private:
         bool loop = false;
         bool main = false;
     };
+    static bool Loops(const Voice& v);
     World& world_;
     std::vector<Voice> voices_;
     std::vector<float> mixed_;
