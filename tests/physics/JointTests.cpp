@@ -154,16 +154,33 @@ TEST_F(JointTests, ProjectionPullsASeparatedJointBackWithinTheDistance) {
 }
 
 TEST_F(JointTests, RotationProjectionTurnsABodyBackInsideItsLimits) {
-    Rig r = Pendulum(1);
-    r.joint->SetAngularMotion(ConfigurableJointMotion::Locked, ConfigurableJointMotion::Locked, ConfigurableJointMotion::Locked);
-    r.joint->SetProjectionMode(JointProjectionMode::PositionAndRotation);
-    r.joint->SetProjectionAngle(5);
-    Steps(1);
-    r.arm->transform().RotateAround(r.anchor->transform().position(), Vec3::Forward(), -90);
-    Steps(1);
-    Vec3 a = r.joint->currentAngles();
-    EXPECT_LT(std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}), 5.5f);
-    EXPECT_LT(AnchorError(*r.joint), 0.1f);
+    struct Case {
+        ConfigurableJointMotion x;
+        float turn;       // degrees about the joint's X (world Z)
+        float expectedX;  // where projection leaves it
+    };
+    const Case cases[] = {{ConfigurableJointMotion::Locked, -90, 0},
+                          {ConfigurableJointMotion::Limited, -90, -20},
+                          {ConfigurableJointMotion::Limited, 80, 45},
+                          {ConfigurableJointMotion::Limited, 30, 30}};
+    float z = 0;
+    for (const Case& c : cases) {
+        Rig r = Pendulum(1, {0, 0, z});
+        z += 5;
+        r.arm->GetComponent<Rigidbody>()->SetUseGravity(false);
+        r.joint->SetAxis({0, 0, 1});
+        r.joint->SetAngularMotion(c.x, ConfigurableJointMotion::Locked, ConfigurableJointMotion::Locked);
+        r.joint->SetAngularXLimits(-20, 45);
+        r.joint->SetProjectionMode(JointProjectionMode::PositionAndRotation);
+        r.joint->SetProjectionAngle(5);
+        Steps(1);
+        r.arm->transform().RotateAround(r.anchor->transform().position(), Vec3::Forward(), c.turn);
+        Steps(1);
+        Vec3 a = r.joint->currentAngles();
+        EXPECT_NEAR(a.x, c.expectedX, 5.5f) << "turn " << c.turn;
+        EXPECT_LT(std::max(std::fabs(a.y), std::fabs(a.z)), 1.0f) << "turn " << c.turn;
+        EXPECT_LT(AnchorError(*r.joint), 0.1f) << "turn " << c.turn;
+    }
 }
 
 TEST_F(JointTests, JointWaitsForItsBodiesAndLetsGoWhenTheConnectedBodyIsDestroyed) {

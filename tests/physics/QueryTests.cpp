@@ -103,6 +103,18 @@ TEST_F(QueryTests, RaySeesPosesSetByGameCodeBeforeTheNextStep) {
     EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
 }
 
+TEST_F(QueryTests, RaySeesWhereTheLastStepMovedABody) {
+    GameObject& target = Box("Target", {0, 0, 5});
+    Body(target, 1, false).SetVelocity({100, 0, 0}); // 2 m per step
+    Steps(1);
+    ASSERT_NEAR(target.transform().position().x, 2, 1e-3f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(world, {2, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.gameObject, &target);
+    EXPECT_FALSE(Physics::Raycast(world, {0, 0, 0}, {0, 0, 1}));
+    EXPECT_EQ(Physics::OverlapSphere(world, {2, 0, 5}, 0.1f).size(), 1u);
+}
+
 TEST_F(QueryTests, RaycastAllReportsEveryColliderNearestFirst) {
     Box("A", {0, 0, 6});
     Box("B", {0, 0, 2});

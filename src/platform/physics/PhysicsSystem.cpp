@@ -1156,6 +1156,9 @@ void PhysicsSystem::Impl::WriteBack() {
         Quat r = FromBt(w.getRotation()).Normalized();
         Vec3 p = FromBt(w.getOrigin()) - r * b.com;
         b.rb->transform().SetPositionAndRotation(p, r);
+        // Bullet sizes the bounds before the solver runs; queries until the next step need the
+        // final pose (a bounce or a projection may have moved it elsewhere).
+        if (b.inWorld) dynamics->updateSingleAabb(b.body.get());
     }
     // Remember the versions we caused so they are not taken for game code's moves. Kinematic
     // bodies are left out: one under a dynamic parent follows its new pose next step.
