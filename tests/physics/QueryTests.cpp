@@ -3,6 +3,7 @@
 #include "physics/PhysicsFixture.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace engine::test {
 namespace {
@@ -144,6 +145,43 @@ TEST_F(QueryTests, BadRaysHitNothing) {
     EXPECT_FALSE(Physics::Raycast(world, {0, 0, 0}, {NAN, 0, 1}));
     // The origin inside a collider: that collider is not hit.
     EXPECT_FALSE(Physics::Raycast(world, {0, 0, 5}, {0, 0, 1}));
+}
+
+TEST_F(QueryTests, EachShapeIsHitAtItsSurface) {
+    // Ray straight down onto each shape; where it first meets it.
+    struct Case {
+        const char* what;
+        std::function<void(GameObject&)> add;
+        Vec3 scale;
+        float topY;
+    };
+    const Case cases[] = {
+        {"box", [](GameObject& o) { o.AddComponent<BoxCollider>().SetSize({1, 2, 1}); }, {1, 1, 1}, 1},
+        {"box off centre", [](GameObject& o) { auto& b = o.AddComponent<BoxCollider>(); b.SetCenter({0, 1, 0}); }, {1, 1, 1}, 1.5f},
+        {"sphere", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.7f); }, {1, 1, 1}, 0.7f},
+        {"sphere scaled", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.5f); }, {2, 1, 1}, 1},
+        {"capsule upright", [](GameObject& o) { o.AddComponent<CapsuleCollider>(); }, {1, 1, 1}, 1},
+        {"capsule along x", [](GameObject& o) { o.AddComponent<CapsuleCollider>().SetDirection(0); }, {1, 1, 1}, 0.5f},
+        {"capsule shorter than wide", [](GameObject& o) {
+             auto& c = o.AddComponent<CapsuleCollider>();
+             c.SetRadius(0.5f);
+             c.SetHeight(0.2f);
+         }, {1, 1, 1}, 0.5f},
+        {"box scaled", [](GameObject& o) { o.AddComponent<BoxCollider>(); }, {1, 4, 1}, 2},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        GameObject& o = world.CreateObject(c.what);
+        o.transform().SetPosition({x, 0, 0});
+        o.transform().SetLocalScale(c.scale);
+        c.add(o);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(world, {x, 10, 0}, {0, -1, 0}, hit)) << c.what;
+        EXPECT_EQ(hit.gameObject, &o) << c.what;
+        EXPECT_NEAR(hit.point.y, c.topY, 2e-3f) << c.what;
+        EXPECT_NEAR(hit.normal.y, 1, 1e-3f) << c.what;
+        x += 10;
+    }
 }
 
 TEST_F(QueryTests, MeshCollidersAreHitOnTheirTriangles) {

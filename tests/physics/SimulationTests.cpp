@@ -30,6 +30,56 @@ TEST_F(SimulationTests, AFallingBodyFollowsGravityAndWritesItsPoseBack) {
     EXPECT_NEAR(box.transform().position().y, 10 - 0.5f * 9.81f, 0.15f);
 }
 
+TEST_F(SimulationTests, BouncinessAndFrictionOfBothCollidersDecideTheContact) {
+    // A ball dropped from 2 m bounces by the average bounciness of ball and floor.
+    struct Bounce {
+        float ball, floor;
+        float minPeak, maxPeak;
+    };
+    const Bounce bounces[] = {{0, 0, 0, 0.55f}, {1, 1, 1.6f, 2.2f}, {1, 0, 0.3f, 1.2f}};
+    float x = 0;
+    for (const Bounce& c : bounces) {
+        GameObject& floor = Box("Floor", {x, -0.5f, 0}, {4, 1, 4});
+        floor.GetComponent<BoxCollider>()->SetBounciness(c.floor);
+        GameObject& ball = world.CreateObject("Ball");
+        ball.transform().SetPosition({x, 2.5f, 0});
+        auto& col = ball.AddComponent<SphereCollider>();
+        col.SetBounciness(c.ball);
+        Rigidbody& rb = Body(ball);
+        rb.SetAngularDrag(0);
+        x += 10;
+        float peakAfterBounce = 0;
+        bool bounced = false;
+        for (int i = 0; i < 150; ++i) {
+            Steps(1);
+            if (rb.velocity().y > 0.1f) bounced = true;
+            if (bounced) peakAfterBounce = std::max(peakAfterBounce, ball.transform().position().y - 0.5f);
+        }
+        EXPECT_GE(peakAfterBounce, c.minPeak) << c.ball << "/" << c.floor;
+        EXPECT_LE(peakAfterBounce, c.maxPeak) << c.ball << "/" << c.floor;
+    }
+
+    // A box sliding at 4 m/s: slides on without friction, stops with it.
+    struct Slide {
+        float friction;
+        bool stops;
+    };
+    const Slide slides[] = {{0, false}, {1, true}};
+    for (const Slide& c : slides) {
+        GameObject& floor = Box("Ice", {x, -0.5f, 0}, {40, 1, 4});
+        floor.GetComponent<BoxCollider>()->SetFriction(c.friction);
+        GameObject& box = Box("Slider", {x - 15, 0.5f, 0});
+        box.GetComponent<BoxCollider>()->SetFriction(c.friction);
+        Rigidbody& rb = Body(box);
+        rb.SetFreezeRotation(true);
+        Steps(5);
+        rb.SetVelocity({4, 0, 0});
+        Steps(50);
+        EXPECT_EQ(rb.velocity().x < 0.1f, c.stops) << "friction " << c.friction;
+        x += 50;
+    }
+}
+
 TEST_F(SimulationTests, KinematicSwitchFreezesAndReleasesABody) {
     GameObject& crate = Box("Crate", {0, 5, 0});
     Rigidbody& rb = Body(crate);
