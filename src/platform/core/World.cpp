@@ -39,6 +39,12 @@ World::~World() {
 
 World* World::Current() { return g_current; }
 
+template <class Fn>
+void World::ForEachSystem(Fn&& fn) {
+    // By index: a hook may add a system (its first component was created), which appends.
+    for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
+}
+
 void World::SetTimeScale(float scale) { time_.timeScale = std::max(0.0f, scale); }
 void World::SetFixedDeltaTime(float dt) { time_.fixedDeltaTime = std::max(1e-4f, dt); }
 void World::SetMaximumDeltaTime(float dt) { time_.maximumDeltaTime = std::max(1e-4f, dt); }
@@ -365,7 +371,7 @@ bool World::LoadSceneNow(const std::string& name, std::string* error) {
     std::vector<GameObject*> roots = roots_;
     for (GameObject* r : roots)
         if (IsAlive(r) && !r->persistent_ && !r->isTemplate_) DestroyNow(*r);
-    for (auto& s : systems_) s->OnSceneUnloaded();
+    ForEachSystem([&](WorldSystem& s) { s.OnSceneUnloaded(); });
     std::erase_if(updateList_, [](const Ref<Component>& r) { return !r; });
     std::erase_if(pendingStart_, [](const Ref<Component>& r) { return !r; });
     sceneName_ = name;
@@ -433,7 +439,7 @@ void World::RunFixedSteps() {
         size_t n = updateList_.size();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = updateList_[i].get(); c && c->started_ && c->enableCalled_) c->FixedUpdate();
-        for (auto& s : systems_) s->OnFixedStep(time_.fixedDeltaTime);
+        ForEachSystem([&](WorldSystem& s) { s.OnFixedStep(time_.fixedDeltaTime); });
         routines_.ResumeFixedStepWaits(time_);
         time_.inFixedStep = false;
         time_.deltaTime = frameDelta;
@@ -454,7 +460,7 @@ void World::Step(double realSeconds) {
 
     RunPendingStarts();
     RunFixedSteps();
-    for (auto& s : systems_) s->OnInput();
+    ForEachSystem([&](WorldSystem& s) { s.OnInput(); });
     mainThread_.Drain();
     RunPendingStarts();
 
@@ -464,16 +470,16 @@ void World::Step(double realSeconds) {
 
     routines_.ResumeFrameWaits(time_);
     invoker_.RunDue(time_.time);
-    for (auto& s : systems_) s->OnUpdate();
+    ForEachSystem([&](WorldSystem& s) { s.OnUpdate(); });
 
     n = updateList_.size();
     for (size_t i = 0; i < n; ++i)
         if (Component* c = updateList_[i].get(); c && c->started_ && c->enableCalled_) c->LateUpdate();
 
-    for (auto& s : systems_) s->OnAnimate();
-    for (auto& s : systems_) s->OnRender();
+    ForEachSystem([&](WorldSystem& s) { s.OnAnimate(); });
+    ForEachSystem([&](WorldSystem& s) { s.OnRender(); });
     routines_.ResumeEndOfFrameWaits(time_);
-    for (auto& s : systems_) s->OnEndOfFrame();
+    ForEachSystem([&](WorldSystem& s) { s.OnEndOfFrame(); });
 
     ProcessDestruction();
     SwitchScene();

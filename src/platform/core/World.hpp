@@ -175,6 +175,8 @@ private:
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void AwakeComponent(Component& c);
+    template <class Fn>
+    void ForEachSystem(Fn&& fn);
     void RunPendingStarts();
     void RunFixedSteps();
     void ProcessDestruction();
