@@ -8,6 +8,7 @@
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/RegisterAnimationTypes.hpp"
 #include "platform/audio/AudioSystem.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/input/RegisterInputTypes.hpp"
 #include "platform/ui/RegisterUiTypes.hpp"
@@ -41,6 +42,11 @@ void AddGameModules(ModuleList& modules) {
     modules.Add({"audio", engine::RegisterAudioTypes, [](GameApp& app) {
                      // Only the desktop sends the mix to a sound device.
                      app.world().System<engine::AudioSystem>().SetKeepOutput(!app.application().isHeadless());
+                     // The clips content names by name are made before the first scene reads them.
+                     const auto clips = app.options().contentDir / "audio";
+                     std::string error;
+                     if (std::filesystem::is_directory(clips) && !engine::AudioClipLibrary::Global().LoadFolder(clips, error))
+                         engine::Log::Error("audio: ", error);
                  }});
     modules.Add({"render", engine::RegisterRenderTypes, [](GameApp& app) {
                      // Headless nobody draws the frame's list; particles and trails still advance.
