@@ -4,9 +4,12 @@
 #include "CharacterFixture.hpp"
 
 #include "game/ragdoll/BoneTable.hpp"
+#include "game/ragdoll/CharacterSetup.hpp"
+#include "game/ragdoll/animatorIl.hpp"
 #include "platform/animation/AnimatorOverrideController.hpp"
 #include "platform/physics/ConfigurableJoint.hpp"
 #include "platform/render/Material.hpp"
+#include "platform/render/MeshRenderer.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"
 
@@ -189,6 +192,40 @@ TEST_F(CharacterTest, ReplaceAnimationSwapsOneClipOfTheSet) {
     EXPECT_EQ(replaced->clip(0), replacement.get());
     EXPECT_TRUE(log->Contains("Replaced Blend Tree animation at index 0: " + setBefore->clip(0)->name + " -> " + replacement->name));
     Run(0.1f); // the animator plays the new set
+}
+
+// Tests elsewhere build characters in code; they must be wired as the template is.
+TEST_F(CharacterTest, CodeBuiltCharacterIsWiredLikeTheTemplate) {
+    humanoid::RagdollOptions o;
+    o.position = {4, 0, 0};
+    characterscript& built = BuildCharacter(world, o);
+    auto nameOf = [](const auto& ref) -> std::string {
+        if (!ref) return "none";
+        if constexpr (std::is_same_v<std::decay_t<decltype(*ref)>, GameObject>) return ref->name;
+        else return ref->gameObject().name;
+    };
+    auto namesOf = [&](const auto& list) {
+        std::vector<std::string> out;
+        for (const auto& r : list) out.push_back(nameOf(r));
+        return out;
+    };
+    const characterscript& file = *character;
+    EXPECT_EQ(nameOf(built.anim), nameOf(file.anim));
+    EXPECT_EQ(nameOf(built.eyes_Anim), nameOf(file.eyes_Anim));
+    EXPECT_EQ(nameOf(built.MuscleRig), nameOf(file.MuscleRig));
+    EXPECT_EQ(nameOf(built.IKAnim), nameOf(file.IKAnim));
+    EXPECT_EQ(nameOf(built.affectedBone), nameOf(file.affectedBone));
+    EXPECT_EQ(namesOf(built.Ragdoll_Rb), namesOf(file.Ragdoll_Rb));
+    EXPECT_EQ(namesOf(built.WebItems), namesOf(file.WebItems));
+    EXPECT_EQ(namesOf(built.WhipItems), namesOf(file.WhipItems));
+    EXPECT_EQ(built.ElectricDeathParticles.size(), file.ElectricDeathParticles.size());
+    EXPECT_EQ(built.FireDeathParticles.size(), file.FireDeathParticles.size());
+    EXPECT_EQ(nameOf(built.bodyMesh), nameOf(file.bodyMesh));
+    EXPECT_EQ(nameOf(built.headMesh), nameOf(file.headMesh));
+    for (size_t i = 0; i < file.WebItems.size(); ++i) {
+        EXPECT_EQ(file.WebItems[i]->transform().parent()->gameObject().name, kBoneTable[i]) << "web piece " << i;
+        EXPECT_EQ(file.WhipItems[i]->transform().parent()->gameObject().name, kBoneTable[i]) << "whip piece " << i;
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// A world with physics, animation and a floor, one game character standing on it and the
-// session that keeps the living ragdolls, with a recorded death sound and haptic.
+// A world with physics, animation and a floor, one game character from the Ragdoll template
+// standing on it, and the session that keeps the living ragdolls, with a recorded death sound
+// and haptic.
 
-#include "game/ragdoll/CharacterSetup.hpp"
 #include "game/ragdoll/RegisterRagdollTypes.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GamePlayManager.hpp"
@@ -12,8 +12,10 @@
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/MuscleRig.hpp"
+#include "platform/animation/RagdollBuilder.hpp"
 #include "platform/animation/RegisterAnimationTypes.hpp"
 #include "platform/audio/AudioSource.hpp"
+#include "platform/content/ContentLoader.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
@@ -41,6 +43,7 @@ protected:
     std::unique_ptr<KeyValueStore> store = KeyValueStore::InMemory();
     std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
     World world;
+    ContentLoader* loader = nullptr;
     RagdollList registry;
     GamePlayManager* session = nullptr;
     AudioSource* deathAudio = nullptr;
@@ -58,6 +61,7 @@ protected:
         AnimationLibrary::Global().SetDirectory(std::string(RAGDOLL_CONTENT_DIR) + "/animations");
         world.System<PhysicsSystem>();
         AnimationSystem::Install(world);
+        loader = &ContentLoader::Install(world, std::make_shared<ContentLibrary>(RAGDOLL_CONTENT_DIR));
 
         GameObject& floor = world.CreateObject("Floor");
         floor.transform().SetPosition({0, -0.5f, 0});
@@ -81,14 +85,19 @@ protected:
         Haptics::Install(std::make_shared<RecordingHaptics>());
     }
 
+    // An instance of the Ragdoll template, registered as living.
     characterscript* AddCharacter(Vec3 at, std::string name = "Ragdoll") {
-        humanoid::RagdollOptions options;
-        options.name = std::move(name);
-        options.position = at;
-        parts = humanoid::BuildRagdoll(world, options);
-        characterscript& c = SetUpCharacter(parts);
-        registry.emplace_back(&c);
-        return &c;
+        std::string error;
+        GameObject* tmpl = loader->Template("Ragdoll", &error);
+        EXPECT_TRUE(tmpl) << error;
+        if (!tmpl) return nullptr;
+        GameObject* root = world.Instantiate(*tmpl, at, Quat::Identity());
+        root->name = std::move(name);
+        parts = humanoid::FindRagdollParts(*root);
+        characterscript* c = root->GetComponent<characterscript>();
+        EXPECT_TRUE(c) << "the template's root carries the character";
+        registry.emplace_back(c);
+        return c;
     }
 
     void Run(float realSeconds, double fps = 60) {
