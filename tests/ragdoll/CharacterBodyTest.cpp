@@ -5,6 +5,7 @@
 
 #include "game/ragdoll/BoneTable.hpp"
 #include "game/ragdoll/CharacterSetup.hpp"
+#include "game/ragdoll/Tagtype.hpp"
 #include "game/ragdoll/animatorIl.hpp"
 #include "platform/animation/AnimatorOverrideController.hpp"
 #include "platform/physics/ConfigurableJoint.hpp"
@@ -192,6 +193,17 @@ TEST_F(CharacterTest, ReplaceAnimationSwapsOneClipOfTheSet) {
     EXPECT_EQ(replaced->clip(0), replacement.get());
     EXPECT_TRUE(log->Contains("Replaced Blend Tree animation at index 0: " + setBefore->clip(0)->name + " -> " + replacement->name));
     Run(0.1f); // the animator plays the new set
+}
+
+TEST_F(CharacterTest, TemplateInstanceRefersToItsOwnPartsTaggedByLimb) {
+    EXPECT_FALSE(character->anim->gameObject().isTemplate());
+    EXPECT_TRUE(character->affectedBone->IsChildOf(character->transform()));
+    EXPECT_EQ(character->IKAnim->SelfAnimator.get(), character->anim.get());
+    for (GameObject* bone : parts.bones) {
+        Tagtype tag{};
+        EXPECT_TRUE(TagFromName(bone->tag, tag)) << bone->name << " is tagged " << bone->tag;
+    }
+    EXPECT_EQ(parts.bones[8]->tag, TagName(Tagtype::head));
 }
 
 // Tests elsewhere build characters in code; they must be wired as the template is.
