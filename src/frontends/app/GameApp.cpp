@@ -8,6 +8,7 @@
 #include "platform/content/ContentLibrary.hpp"
 #include "platform/content/ContentLoader.hpp"
 #include "platform/content/ContentSchema.hpp"
+#include "platform/content/Settings.hpp"
 #include "platform/input/InputScript.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/ui/UiSystem.hpp"
@@ -156,6 +157,15 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
         auto doc = library->Read(relative, why);
         if (!doc || !engine::CheckDocument(*doc, engine::DocumentKind::Scene, library->DisplayName(relative), why)) {
             error = sceneWhat + " " + sceneName + ": " + why;
+            return false;
+        }
+    }
+
+    {
+        // The layer names of settings/layers.json, before any scene names a layer.
+        std::string why;
+        if (!engine::Settings(library).ApplyLayers(&why)) {
+            error = "settings: " + why;
             return false;
         }
     }

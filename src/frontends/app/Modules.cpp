@@ -4,6 +4,15 @@
 #include "frontends/app/GameApp.hpp"
 #include "frontends/app/GameModules.hpp"
 #include "frontends/app/demo/DemoComponents.hpp"
+#include "game/attacks/RegisterAttackTypes.hpp"
+#include "game/effects/RegisterEffectsTypes.hpp"
+#include "game/modes/RegisterModesTypes.hpp"
+#include "game/ragdoll/RegisterRagdollTypes.hpp"
+#include "game/session/RegisterSessionTypes.hpp"
+#include "services/ads/RegisterAdsTypes.hpp"
+#include "services/analytics/RegisterAnalyticsTypes.hpp"
+#include "services/rateus/RegisterRateUsTypes.hpp"
+#include "services/remoteconfig/RegisterRemoteConfigTypes.hpp"
 
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/RegisterAnimationTypes.hpp"
@@ -53,8 +62,19 @@ void AddGameModules(ModuleList& modules) {
                      app.world().System<engine::RenderSystem>().SetCollectEnabled(!app.application().isHeadless());
                  }});
 
-    // --- game --------------------------------------------------------------------------------
+    // --- game: its component types, so that content can name them ----------------------------
+    modules.Add({"session", game::RegisterSessionTypes, {}});
+    modules.Add({"modes", game::RegisterModesTypes, {}});
+    modules.Add({"attacks", game::RegisterAttackTypes, {}});
+    modules.Add({"ragdoll", game::RegisterRagdollTypes, {}});
+    modules.Add({"effects", game::RegisterEffectsTypes, {}});
     modules.Add({"demo", demo::RegisterDemoTypes, {}});
+
+    // --- outside services ----------------------------------------------------------------------
+    modules.Add({"remote config", game::RegisterRemoteConfigTypes, {}});
+    modules.Add({"analytics", game::RegisterAnalyticsTypes, {}});
+    modules.Add({"ads", game::RegisterAdsTypes, {}});
+    modules.Add({"rate us", game::RegisterRateUsTypes, {}});
 
     // --- the autoplay bot (--autoplay) ----------------------------------------------------------
     // modules.SetAutoplay({"bot", RegisterBotTypes, StartBot});
