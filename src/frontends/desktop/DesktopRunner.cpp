@@ -19,6 +19,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace ragdoll::desktop {
@@ -54,6 +55,14 @@ bool OpenWindow(SdlWindow& w, const DesktopOptions& o, std::string& error) {
         return false;
     }
     w.sdlStarted = true;
+    // Without a display SDL may fall back to drawing off screen; nobody would see that window,
+    // so it counts as no display unless asked for (SDL_VIDEODRIVER=offscreen, for screenshots).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        error = "no display for the window (SDL found only its " + driver + " video driver)";
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -113,7 +122,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
     if (!overlay.Init(sdl.window, sdl.context, error)) engine::Log::Warning("Desktop: ", error);
     overlay.visible = o.showOverlay;
     result.opened = true;
-    engine::Log::Info("Desktop window ", o.width, "x", o.height, ", OpenGL ",
+    engine::Log::Info("Desktop window ", o.width, "x", o.height, " (", SDL_GetCurrentVideoDriver(), "), OpenGL ",
                       reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
                       reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 

@@ -52,7 +52,7 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 l = -normalize(uLightDir);
     float diff = max(dot(n, l), 0.0);
-    vec3 ambient = uAmbient * mix(0.65, 1.15, 0.5 + 0.5 * n.y);
+    vec3 ambient = uAmbient * mix(0.7, 1.05, 0.5 + 0.5 * n.y);
     vec3 v = normalize(uCamPos - vWorld);
     float spec = pow(max(dot(n, normalize(v + l)), 0.0), 24.0) * 0.12 * diff;
     vec3 c = base.rgb * (ambient + uLightColor * diff) + uLightColor * spec + uEmission;
@@ -297,8 +297,10 @@ void SceneRenderer::DrawSky(const engine::RenderView& view) {
     Color bg = view.backgroundColor;
     Color top = Color::Lerp(bg, Color(0.30f, 0.50f, 0.85f), 0.35f);
     Color bottom = Color::Lerp(bg, Color(0.85f, 0.90f, 0.95f), 0.55f);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     sky_.Use();
     glUniform3f(skyTop_, top.r, top.g, top.b);
@@ -308,7 +310,6 @@ void SceneRenderer::DrawSky(const engine::RenderView& view) {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
-    glDepthMask(GL_TRUE);
 }
 
 void SceneRenderer::DrawView(const engine::RenderList& list, const engine::RenderView& view) {
@@ -320,10 +321,7 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     switch (view.clearFlags) {
-    case engine::CameraClearFlags::Skybox:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(view);
-        break;
+    case engine::CameraClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break; // sky after the opaque meshes
     case engine::CameraClearFlags::SolidColor:
         glClearColor(view.backgroundColor.r, view.backgroundColor.g, view.backgroundColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -354,20 +352,26 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
         if (!view.cullingMask.Contains(d.layer) || !d.mesh) continue;
         (d.blend == BlendMode::Opaque && d.color.a >= 0.999f ? opaque_ : transparent_).push_back(&d);
     }
-    // Opaque grouped by mesh (fewer binds); see-through ones far to near.
-    std::sort(opaque_.begin(), opaque_.end(), [](const engine::MeshDraw* a, const engine::MeshDraw* b) {
-        return a->mesh->id() < b->mesh->id();
-    });
+    // Opaque near to far, so hidden pixels fail the depth test before they are shaded (it is
+    // the pixels that cost on a software renderer); see-through ones far to near.
     auto depthOf = [&](const engine::MeshDraw* d) {
         Vec3 p{d->world.m[12], d->world.m[13], d->world.m[14]};
         return Vec3::Dot(p - view.position, view.forward);
     };
+    std::sort(opaque_.begin(), opaque_.end(), [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) < depthOf(b); });
     std::sort(transparent_.begin(), transparent_.end(),
               [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) > depthOf(b); });
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (const engine::MeshDraw* d : opaque_) DrawMesh(*d, view);
+    if (view.clearFlags == engine::CameraClearFlags::Skybox) {
+        // At the far plane: only where nothing opaque was drawn.
+        DrawSky(view);
+        lit_.Use();
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    }
     glDepthMask(GL_FALSE);
     for (const engine::MeshDraw* d : transparent_) {
         SetBlend(d->blend == BlendMode::Opaque ? BlendMode::Transparent : d->blend);

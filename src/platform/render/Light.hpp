@@ -21,7 +21,7 @@ public:
     LightType type = LightType::Directional;
     Color color = Color::White();
     float intensity = 1.0f;
-    Color ambientColor{0.38f, 0.40f, 0.45f, 1};
+    Color ambientColor{0.30f, 0.32f, 0.36f, 1};
 
     static void Reflect(TypeBuilder<Light>& t) {
         t.Field("type", &Light::type)

@@ -103,7 +103,7 @@ public:
 
     // --- primitives ----------------------------------------------------------------------
     static std::shared_ptr<Mesh> Box(Vec3 size = Vec3::One());
-    static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int longitudeSegments = 18, int latitudeSegments = 12);
+    static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int longitudeSegments = 20, int latitudeSegments = 12);
     static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 16, int capRings = 4);
     static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 20);
     static std::shared_ptr<Mesh> Plane(float width = 10.0f, float depth = 10.0f, int subdivisions = 10);

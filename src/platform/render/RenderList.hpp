@@ -43,7 +43,7 @@ struct RenderLight {
     Vec3 direction{0.3f, -0.8f, 0.5f}; // the way the light travels, unit length
     Color color = Color::White();
     float intensity = 1.0f;
-    Color ambient{0.38f, 0.40f, 0.45f, 1};
+    Color ambient{0.30f, 0.32f, 0.36f, 1};
 };
 
 struct MeshDraw {

@@ -1,0 +1,117 @@
+#include "frontends/desktop/UiRenderer.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace ragdoll::desktop;
+using engine::Color;
+using engine::Rect;
+
+namespace {
+
+struct UiBatchTest : ::testing::Test {
+    static void SetUpTestSuite() {
+        std::string error;
+        font = Font::Load(Font::kDefaultPath, error).release();
+        ASSERT_NE(font, nullptr) << error;
+    }
+    static void TearDownTestSuite() {
+        delete font;
+        font = nullptr;
+    }
+    static Font* font;
+
+    engine::UiElement Element(const Rect& r, float scale = 1) {
+        engine::UiElement e;
+        e.rect = r;
+        e.localRect = {0, 0, r.width / scale, r.height / scale};
+        e.color = Color::White();
+        return e;
+    }
+    // Extent of the vertices drawn in `c`.
+    static Rect Extent(const UiBatch& b, Color c) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const UiVertex& v : b.vertices())
+            if (std::abs(v.r - c.r) < 1e-4f && std::abs(v.g - c.g) < 1e-4f && std::abs(v.b - c.b) < 1e-4f) {
+                x0 = std::min(x0, v.x);
+                y0 = std::min(y0, v.y);
+                x1 = std::max(x1, v.x);
+                y1 = std::max(y1, v.y);
+            }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+};
+Font* UiBatchTest::font = nullptr;
+
+TEST_F(UiBatchTest, PressedButtonsSinkIntoTheirShadow) {
+    engine::Image img;
+    img.sprite = "button";
+    engine::Button button;
+    engine::UiElement e = Element({100, 100, 200, 80});
+    e.image = &img;
+    e.control = &button;
+    e.color = Color(1, 0.8f, 0.2f);
+
+    UiBatch up(*font);
+    up.AddElement(e, 0, nullptr);
+    e.pressed = true;
+    UiBatch down(*font);
+    down.AddElement(e, 0, nullptr);
+
+    Rect raised = Extent(up, e.color), sunk = Extent(down, e.color);
+    EXPECT_NEAR(raised.yMax(), 180, 0.01f);
+    EXPECT_LT(sunk.yMax(), raised.yMax() - 1.5f);
+    Rect shadow = Extent(up, Color(0.45f, 0.36f, 0.09f));
+    EXPECT_LT(shadow.y, raised.y) << "the shadow shows under a raised button";
+}
+
+TEST_F(UiBatchTest, FillsCoverTheirShareOfTheRect) {
+    engine::Image img;
+    img.type = engine::ImageType::Filled;
+    img.fillMethod = engine::FillMethod::Horizontal;
+    img.SetFillAmount(0.25f);
+    engine::UiElement e = Element({0, 0, 400, 20});
+    e.image = &img;
+    UiBatch b(*font);
+    b.AddElement(e, 0, nullptr);
+    EXPECT_NEAR(Extent(b, Color::White()).width, 100, 0.01f);
+
+    img.SetFillAmount(0);
+    UiBatch none(*font);
+    none.AddElement(e, 0, nullptr);
+    EXPECT_TRUE(none.vertices().empty());
+
+    img.fillMethod = engine::FillMethod::Radial360;
+    img.SetFillAmount(0.5f);
+    UiBatch half(*font);
+    half.AddElement(e, 0, nullptr);
+    EXPECT_FALSE(half.vertices().empty());
+}
+
+TEST_F(UiBatchTest, TextScalesWithTheCanvasAndTheFocusedInputShowsACaret) {
+    engine::Text label;
+    label.text = "LEVEL 12";
+    label.fontSize = 30;
+    label.color = Color::White();
+    engine::UiElement e = Element({0, 0, 400, 100});
+    e.label = &label;
+    UiBatch one(*font);
+    one.AddElement(e, 0, nullptr);
+    engine::UiElement twice = Element({0, 0, 800, 200}, 2);
+    twice.label = &label;
+    UiBatch two(*font);
+    two.AddElement(twice, 0, nullptr);
+    EXPECT_NEAR(Extent(two, Color::White()).height / Extent(one, Color::White()).height, 2.0f, 0.1f);
+
+    UiBatch focused(*font), blinkedOff(*font);
+    focused.AddElement(e, 0.1, &label);
+    blinkedOff.AddElement(e, 0.6, &label);
+    EXPECT_EQ(focused.vertices().size(), one.vertices().size() + 6) << "one caret quad";
+    EXPECT_EQ(blinkedOff.vertices().size(), one.vertices().size());
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+// The desktop window for real, under a virtual X server (xvfb-run, see CMakeLists.txt): the
+// sample scene and the game app are drawn, screenshots are read back and their regions checked,
+// the mouse is pushed through SDL's event queue as a person would click.
+
+#include "app/TestFolder.hpp"
+#include "frontends/app/GameApp.hpp"
+#include "frontends/desktop/DesktopApp.hpp"
+#include "frontends/desktop/DesktopRunner.hpp"
+#include "frontends/desktop/SampleScene.hpp"
+#include "platform/core/World.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/render/RenderSystem.hpp"
+#include "platform/ui/UiSystem.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using namespace ragdoll::desktop;
+using engine::Color;
+using engine::Rect;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screenshot as floats, rows from the bottom like the screen coordinates.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+
+    static Picture Load(const fs::path& file) {
+        Picture p;
+        int n = 0;
+        unsigned char* data = stbi_load(file.string().c_str(), &p.width, &p.height, &n, 3);
+        if (!data) return p;
+        p.rgb.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
+        stbi_image_free(data);
+        return p;
+    }
+    Color At(int x, int yFromBottom) const {
+        size_t i = (static_cast<size_t>(height - 1 - yFromBottom) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {rgb[i] / 255.0f, rgb[i + 1] / 255.0f, rgb[i + 2] / 255.0f};
+    }
+    // Share of the pixels of `r` (screen pixels, bottom-left origin) that pass `test`.
+    double Share(const Rect& r, const std::function<bool(Color)>& test) const {
+        int x0 = std::max(0, static_cast<int>(r.x)), x1 = std::min(width, static_cast<int>(r.xMax()));
+        int y0 = std::max(0, static_cast<int>(r.y)), y1 = std::min(height, static_cast<int>(r.yMax()));
+        long hit = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all)
+                if (test(At(x, y))) ++hit;
+        return all ? static_cast<double>(hit) / static_cast<double>(all) : 0.0;
+    }
+};
+
+bool Greenish(Color c) { return c.g > c.r + 0.12f && c.g > c.b + 0.12f; }
+bool Reddish(Color c) { return c.r > 0.35f && c.r > c.g * 2.0f && c.r > c.b * 2.0f; }
+bool White(Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
+bool Yellowish(Color c) { return c.r > 0.7f && c.g > 0.5f && c.b < 0.35f; }
+
+struct WindowTest : ::testing::Test {
+    apptest::TestFolder folder;
+    engine::World world;
+    SampleScene scene;
+
+    void SetUp() override { BuildSampleScene(world, 3, scene); }
+
+    DesktopResult Run(DesktopOptions o, DesktopHooks hooks = {}) {
+        DesktopResult r = RunDesktop(world, o, hooks);
+        return r;
+    }
+    Rect ElementRect(const std::string& name) {
+        for (const engine::UiElement& e : world.GetSystem<engine::UiSystem>()->CollectVisible())
+            if (e.name == name) return e.rect;
+        ADD_FAILURE() << "no visible " << name;
+        return {};
+    }
+};
+
+// Run by hand without a display the window tests skip; under CTest's virtual server
+// (RAGDOLL_NEED_WINDOW=1) a window that does not come up fails them.
+bool WindowRequired() {
+    const char* v = std::getenv("RAGDOLL_NEED_WINDOW");
+    return v && std::string(v) == "1";
+}
+
+#define SKIP_WITHOUT_WINDOW(result)                                                        \
+    if (!(result).opened) {                                                                \
+        if (WindowRequired()) FAIL() << "no window: " << (result).error;                   \
+        GTEST_SKIP() << "no window here: " << (result).error;                              \
+    }
+
+TEST_F(WindowTest, ScreenshotShowsTheFloorTheFiguresAndTheLabel) {
+    DesktopOptions o;
+    o.frames = 20;
+    o.screenshot = folder / "shot.png";
+    DesktopResult r = Run(o);
+    SKIP_WITHOUT_WINDOW(r);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    ASSERT_TRUE(r.screenshotWritten);
+    EXPECT_EQ(r.frames, 20);
+
+    Picture pic = Picture::Load(*o.screenshot);
+    ASSERT_EQ(pic.width, 540);
+    ASSERT_EQ(pic.height, 960);
+
+    // Not blank: many different colours.
+    std::set<int> colours;
+    for (size_t i = 0; i + 2 < pic.rgb.size(); i += 3 * 7)
+        colours.insert((pic.rgb[i] >> 3) << 10 | (pic.rgb[i + 1] >> 3) << 5 | (pic.rgb[i + 2] >> 3));
+    EXPECT_GT(colours.size(), 50u);
+
+    // The floor fills the lower part of the screen (above the button).
+    EXPECT_GT(pic.Share({0, 150, 540, 250}, Greenish), 0.6);
+    // The figures stand in the middle in their colour; the sky above them has none of it.
+    EXPECT_GT(pic.Share({60, 350, 420, 250}, Reddish), 0.05);
+    EXPECT_LT(pic.Share({0, 800, 540, 60}, Reddish), 0.001);
+
+    // The label's rectangle holds text: some white pixels, far from a filled box.
+    Rect label = ElementRect("LevelLabel");
+    double white = pic.Share(label, White);
+    EXPECT_GT(white, 0.04);
+    EXPECT_LT(white, 0.6);
+    EXPECT_LT(pic.Share({label.x, label.y - label.height, label.width, label.height}, White), 0.01) << "nothing below it";
+}
+
+TEST_F(WindowTest, TheMouseIsTheTouchAndClicksReachButtons) {
+    Rect button = ElementRect("TapButton");
+    ASSERT_GT(button.width, 0);
+    auto push = [](Uint32 type, int x, int yFromBottom) {
+        SDL_Window* w = SDL_GL_GetCurrentWindow();
+        int wh = 0;
+        SDL_GetWindowSize(w, nullptr, &wh);
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(w);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = wh - yFromBottom;
+        SDL_PushEvent(&e);
+    };
+    auto& input = world.System<engine::InputSystem>();
+    int frame = 0, touchFrames = 0;
+    bool sawPress = false, sawRelease = false;
+    DesktopHooks hooks;
+    hooks.frame = [&](double dt) {
+        world.Step(dt);
+        ++frame;
+        if (input.touchCount() == 1) ++touchFrames;
+        sawPress |= input.GetMouseButtonDown(0);
+        sawRelease |= input.GetMouseButtonUp(0);
+        int cx = static_cast<int>(button.Center().x), cy = static_cast<int>(button.Center().y);
+        if (frame == 3) push(SDL_MOUSEBUTTONDOWN, cx, cy);   // on the button: a click
+        if (frame == 6) push(SDL_MOUSEBUTTONUP, cx, cy);
+        if (frame == 9) push(SDL_MOUSEBUTTONDOWN, 270, 500); // on the game: no click
+        if (frame == 11) push(SDL_MOUSEBUTTONUP, 270, 500);
+    };
+    DesktopOptions o;
+    o.frames = 15;
+    DesktopResult r = Run(o, hooks);
+    SKIP_WITHOUT_WINDOW(r);
+    EXPECT_TRUE(sawPress);
+    EXPECT_TRUE(sawRelease);
+    EXPECT_GE(touchFrames, 4);
+    EXPECT_EQ(scene.clicks, 1);
+    EXPECT_NEAR(input.mousePosition().x, 270, 1);
+    EXPECT_NEAR(input.mousePosition().y, 500, 1) << "screen y counts from the bottom";
+}
+
+TEST_F(WindowTest, AHeldButtonIsDrawnPressed) {
+    Rect button = ElementRect("TapButton");
+    // Just under the top edge of the raised button, a row that a pressed button leaves.
+    Rect topRow{button.x + 40, button.yMax() - 2, button.width - 80, 1};
+    auto shoot = [&](bool hold, const fs::path& file) {
+        DesktopHooks hooks;
+        int frame = 0;
+        hooks.frame = [&](double dt) {
+            if (hold && ++frame == 2) {
+                SDL_Window* w = SDL_GL_GetCurrentWindow();
+                SDL_Event e{};
+                e.type = SDL_MOUSEBUTTONDOWN;
+                e.button.windowID = SDL_GetWindowID(w);
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = static_cast<int>(button.Center().x);
+                e.button.y = 960 - static_cast<int>(button.Center().y);
+                SDL_PushEvent(&e);
+            }
+            world.Step(dt);
+        };
+        DesktopOptions o;
+        o.frames = 6;
+        o.screenshot = file;
+        return RunDesktop(world, o, hooks);
+    };
+    DesktopResult up = shoot(false, folder / "up.png");
+    SKIP_WITHOUT_WINDOW(up);
+    DesktopResult down = shoot(true, folder / "down.png");
+    ASSERT_TRUE(up.screenshotWritten && down.screenshotWritten);
+    EXPECT_GT(Picture::Load(folder / "up.png").Share(topRow, Yellowish), 0.9);
+    EXPECT_LT(Picture::Load(folder / "down.png").Share(topRow, Yellowish), 0.1);
+}
+
+TEST_F(WindowTest, ScreenCoordinatesFollowTheWindowSize) {
+    DesktopHooks hooks;
+    int frame = 0;
+    hooks.frame = [&](double dt) {
+        if (++frame == 2) SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 600, 800);
+        world.Step(dt);
+    };
+    DesktopOptions o;
+    o.frames = 10;
+    DesktopResult r = Run(o, hooks);
+    SKIP_WITHOUT_WINDOW(r);
+    EXPECT_EQ(world.GetSystem<engine::RenderSystem>()->screenWidth(), 600);
+    EXPECT_EQ(world.GetSystem<engine::RenderSystem>()->screenHeight(), 800);
+    EXPECT_EQ(world.GetSystem<engine::InputSystem>()->screenWidth(), 600);
+    EXPECT_NEAR(ElementRect("LevelLabel").Center().x, 300, 1) << "the HUD recentres";
+}
+
+TEST_F(WindowTest, AScreenshotThatCannotBeWrittenIsReported) {
+    DesktopOptions o;
+    o.frames = 2;
+    o.screenshot = folder / "missing-folder" / "shot.png";
+    DesktopResult r = Run(o);
+    SKIP_WITHOUT_WINDOW(r);
+    EXPECT_FALSE(r.screenshotWritten);
+    EXPECT_NE(r.error.find("missing-folder"), std::string::npos) << r.error;
+}
+
+TEST_F(WindowTest, FramesArePacedAtTheCap) {
+    DesktopOptions o;
+    o.frames = 30;
+    o.frameRateCap = 30;
+    DesktopResult r = Run(o);
+    SKIP_WITHOUT_WINDOW(r);
+    // 29 waits of a thirtieth of a second; never faster than the cap.
+    EXPECT_GE(r.realSeconds, 29.0 / 30.0 - 0.02);
+}
+
+TEST(WindowWithoutDisplay, ReportsInsteadOfCrashing) {
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    setenv("DISPLAY", ":9999", 1); // no server there
+    unsetenv("WAYLAND_DISPLAY");
+    engine::World world;
+    DesktopOptions o;
+    o.frames = 1;
+    DesktopResult r = RunDesktop(world, o);
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+    if (r.opened) GTEST_SKIP() << "a video driver came up without an X display";
+    EXPECT_NE(r.error.find("no display"), std::string::npos) << r.error;
+    EXPECT_EQ(r.frames, 0);
+}
+
+TEST(WindowWithTheGame, RunsTheAppAndShowsItsScene) {
+    apptest::TestFolder folder;
+    ragdoll::LaunchOptions lo;
+    lo.contentDir = RAGDOLL_CONTENT_DIR;
+    lo.dataDir = folder / "data";
+    lo.seed = 1;
+    lo.frames = 30;
+    lo.screenshot = folder / "game.png";
+    lo.platform = engine::RuntimePlatform::Desktop;
+    std::string error;
+    auto app = ragdoll::GameApp::Create(lo, error);
+    ASSERT_TRUE(app) << error;
+    DesktopResult r = RunDesktop(*app);
+    SKIP_WITHOUT_WINDOW(r);
+    EXPECT_EQ(r.frames, 30);
+    ASSERT_TRUE(r.screenshotWritten) << r.error;
+    Picture pic = Picture::Load(folder / "game.png");
+    ASSERT_EQ(pic.width, 540);
+    std::set<int> colours;
+    for (size_t i = 0; i + 2 < pic.rgb.size(); i += 3 * 7)
+        colours.insert((pic.rgb[i] >> 3) << 10 | (pic.rgb[i + 1] >> 3) << 5 | (pic.rgb[i + 2] >> 3));
+    EXPECT_GT(colours.size(), 20u) << "the scene is drawn, not a cleared screen";
+    EXPECT_GT(app->world().GetSystem<engine::RenderSystem>()->stats().meshDraws, 0);
+    EXPECT_TRUE(app->Shutdown(error)) << error;
+}
+
+} // namespace
