@@ -55,7 +55,7 @@ void DebugOverlay::Draw(const OverlayInfo& info, const std::function<void(int)>&
     ImGui::Text("%.1f fps  (%.2f ms a frame)", info.fps, info.frameMs);
     ImGui::Text("update %.2f ms   render %.2f ms", info.updateMs, info.renderMs);
     if (info.physicsStepMs >= 0) ImGui::Text("physics step %.2f ms", info.physicsStepMs);
-    else ImGui::TextDisabled("physics step: not measured");
+    else ImGui::TextDisabled("physics step: none ran yet");
     if (info.bodies >= 0) ImGui::Text("bodies %d", info.bodies);
     ImGui::Text("meshes %d (%d triangles)  lines %d", info.meshDraws, info.triangles, info.lines);
     ImGui::Text("particles %d  ui %d", info.particles, info.uiElements);

@@ -17,7 +17,7 @@ struct OverlayInfo {
     double frameMs = 0;        // whole frame, measured over the last half second
     double updateMs = 0;       // the world's step (game, physics, animation)
     double renderMs = 0;       // our drawing
-    double physicsStepMs = -1; // one physics step; < 0 when unknown
+    double physicsStepMs = -1; // one fixed step (FixedUpdate, physics, contacts); < 0 before the first
     int bodies = -1;           // < 0 when the world has no physics
     int meshDraws = 0, triangles = 0, lines = 0, particles = 0, uiElements = 0;
     int level = -1;            // the player's level number; < 0 when the game has none

@@ -68,6 +68,7 @@ bool OpenWindow(SdlWindow& w, const DesktopOptions& o, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0); // an opaque window whatever the shaders write to alpha
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
     w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, o.width),
                                 std::max(1, o.height), flags);
@@ -89,6 +90,32 @@ bool OpenWindow(SdlWindow& w, const DesktopOptions& o, std::string& error) {
     }
     return true;
 }
+
+// Times the world's physics steps from outside: added after the engine's systems, its hook runs
+// at the end of each fixed step, so the time since the previous step's end (or the frame's
+// start) is one step: the FixedUpdate callbacks, the physics simulation and its contact
+// callbacks.
+class StepTimer final : public engine::WorldSystem {
+public:
+    explicit StepTimer(engine::World&) {}
+    void BeginFrame() {
+        last_ = Now();
+        steps_ = 0;
+        total_ = 0;
+    }
+    void OnFixedStep(float) override {
+        double now = Now();
+        total_ += now - last_;
+        last_ = now;
+        ++steps_;
+    }
+    // Milliseconds per step this frame, or -1 when no step ran.
+    double StepMs() const { return steps_ ? total_ * 1000.0 / steps_ : -1.0; }
+
+private:
+    double last_ = 0, total_ = 0;
+    int steps_ = 0;
+};
 
 // The mouse is the touch: finger 0, screen pixels with the origin bottom-left.
 struct MouseTouch {
@@ -129,6 +156,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
     auto& render = world.System<engine::RenderSystem>();
     auto& input = world.System<engine::InputSystem>();
     auto& ui = world.System<engine::UiSystem>();
+    auto& stepTimer = world.System<StepTimer>();
     UiBatch batch(*font);
     MouseTouch mouse;
     SDL_StartTextInput();
@@ -218,6 +246,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         const double frameStart = Now();
         const double dt = result.frames == 0 ? 1.0 / 60.0 : frameStart - last;
         last = frameStart;
+        stepTimer.BeginFrame();
         if (hooks.frame) hooks.frame(dt);
         else world.Step(dt);
         const double updated = Now();
@@ -234,6 +263,10 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         auto smooth = [](double& v, double sample) { v = v == 0 ? sample : v * 0.9 + sample * 0.1; };
         smooth(info.updateMs, (updated - frameStart) * 1000.0);
         smooth(info.renderMs, (drawn - updated) * 1000.0);
+        if (double step = stepTimer.StepMs(); step >= 0) {
+            if (info.physicsStepMs < 0) info.physicsStepMs = 0;
+            smooth(info.physicsStepMs, step);
+        }
         const auto& rs = render.stats();
         info.meshDraws = rs.meshDraws;
         info.triangles = rs.triangles;

@@ -350,7 +350,8 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     transparent_.clear();
     for (const engine::MeshDraw& d : list.meshes) {
         if (!view.cullingMask.Contains(d.layer) || !d.mesh) continue;
-        (d.blend == BlendMode::Opaque && d.color.a >= 0.999f ? opaque_ : transparent_).push_back(&d);
+        // An opaque material ignores its alpha (a burning body darkens, it does not fade).
+        (d.blend == BlendMode::Opaque ? opaque_ : transparent_).push_back(&d);
     }
     // Opaque near to far, so hidden pixels fail the depth test before they are shaded (it is
     // the pixels that cost on a software renderer); see-through ones far to near.
@@ -374,7 +375,7 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     }
     glDepthMask(GL_FALSE);
     for (const engine::MeshDraw* d : transparent_) {
-        SetBlend(d->blend == BlendMode::Opaque ? BlendMode::Transparent : d->blend);
+        SetBlend(d->blend);
         DrawMesh(*d, view);
     }
     glFrontFace(GL_CW);

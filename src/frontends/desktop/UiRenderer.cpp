@@ -106,7 +106,8 @@ void UiBatch::AddElement(const engine::UiElement& e, double time, const engine::
         Rect r = img.DrawRect(e.rect);
         // A control is drawn raised on a shadow; pressing sinks it into the shadow.
         const float lift = e.control ? std::max(2.0f, 4.0f * scale) : 0.0f;
-        const float radius = img.sprite.empty() ? 0.0f : std::min(r.width, r.height) * 0.18f;
+        // Sprites are drawn by code as rounded cards; big panels keep modest corners.
+        const float radius = img.sprite.empty() ? 0.0f : std::min(std::min(r.width, r.height) * 0.18f, 20.0f * scale);
         if (e.control && img.type == engine::ImageType::Simple) {
             AddRoundedRect({r.x, r.y - lift, r.width, r.height}, radius, Darker(e.color, 0.45f) * Color(1, 1, 1, 0.85f));
             if (e.pressed) r.y -= lift * 0.75f;
