@@ -1,6 +1,7 @@
 #include "game/session/GamePlayManager.hpp"
 
 #include "game/attacks/GunSprint.hpp"
+#include "game/effects/DeathHaptic.hpp"
 #include "game/attacks/HunterController.hpp"
 #include "game/attacks/KickController.hpp"
 #include "game/attacks/KnifeController.hpp"
@@ -10,6 +11,8 @@
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GlobalThread.hpp"
 #include "game/session/LevelData.hpp"
+#include "game/session/Prefs.hpp"
+#include "game/session/StoreKeys.hpp"
 #include "game/session/SessionTuning.hpp"
 #include "game/session/UIManager.hpp"
 #include "platform/animation/Animator.hpp"
@@ -19,7 +22,6 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/core/World.hpp"
-#include "platform/sdk/Haptics.hpp"
 #include "services/remoteconfig/RemoteConfigManager.hpp"
 
 #include <algorithm>
@@ -148,7 +150,7 @@ void GamePlayManager::ChangeController(int index) {
 
     if (_uiManager) {
         Show(_uiManager->storeButton, index == 1);
-        if (PlayerController::UnlockedGuns() >= 2) Show(_uiManager->NextGunBtn, index == 1);
+        if (Prefs::GetInt(keys::UnlockedGuns, 0) >= 2) Show(_uiManager->NextGunBtn, index == 1);
     }
 }
 
@@ -183,7 +185,7 @@ void GamePlayManager::ApplyController(int index) {
     case 7:
         ChangeController(1);
         SpecialGuns = true;
-        PlayerController::SetCurrentSelectedGun(index); // Cannon 5, Electric 6, Fire 7
+        Prefs::SetInt(keys::CurrentGun, index); // Cannon 5, Electric 6, Fire 7
         if (_playerController) _playerController->PrepareGun();
         break;
     case 8:
@@ -211,7 +213,7 @@ void GamePlayManager::ApplyController(int index) {
 
 void GamePlayManager::dieRagdoll(bool isDead) {
     if (isDead) return;
-    if (GlobalThread::IsVibrationOn() == 1) engine::Haptics::Current().PlaySoftImpact(false, true);
+    if (GlobalThread::IsVibrationOn() == 1) PlayDeathHaptic();
     if (ragdollDie.empty()) {
         engine::Log::Warning("GamePlayManager: no death sounds set");
         return;

@@ -7,6 +7,7 @@
 #include "game/session/GamePlayManager.hpp"
 #include "game/session/GlobalThread.hpp"
 #include "game/session/LevelData.hpp"
+#include "game/session/LevelReleaser.hpp"
 #include "game/session/Prefs.hpp"
 #include "game/session/SessionTuning.hpp"
 #include "game/session/TutorialManager.hpp"
@@ -125,6 +126,7 @@ void UIManager::SetAfterGameCompleteLevelNum(int value) { Prefs::SetInt(keys::Af
 // --- start ---------------------------------------------------------------------------------------
 
 void UIManager::Awake() {
+    world().System<LevelReleaser>();
     if (Levels.empty())
         if (auto list = SessionTuning::Levels(world())) Levels = std::move(*list);
     if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.pump")) secondGunUnlockAfterLevels = *v;
@@ -142,8 +144,12 @@ void UIManager::Start() {
 }
 
 void UIManager::OnDestroy() {
-    // Level assets belong to the world; the ones this flow loaded go with it.
-    for (int index : std::set<int>(loadedLevels_)) ReleaseLevel(index);
+    // Level assets belong to the world; the ones this flow loaded go once its scene is gone.
+    std::vector<std::string> names;
+    for (int index : loadedLevels_)
+        if (index >= 0 && index < levelCount()) names.push_back(Levels[index]);
+    loadedLevels_.clear();
+    if (auto* releaser = world().GetSystem<LevelReleaser>()) releaser->Add(std::move(names));
 }
 
 // --- level activation ----------------------------------------------------------------------------
@@ -217,12 +223,20 @@ void UIManager::ActivateLevel(int index, bool firstPass) {
         return;
     }
     const int inScene = static_cast<int>(HeirarchyLevels.size());
+    // An in-scene level is played once per scene load: its ragdoll list has been emptied by the
+    // deaths, so playing it again would complete it at once. Like a loaded asset, it asks for a
+    // reload instead.
+    if (!firstPass && playedInScene_.count(index)) throw ZarnelException();
     if (firstPass && index > 0 && index - 1 < inScene) Show(HeirarchyLevels[index - 1], false);
+    // The random phase does not follow the list, so the level it leaves is switched off here.
+    if (!firstPass && currentLevelIndex_ >= 0 && currentLevelIndex_ < inScene) Show(HeirarchyLevels[currentLevelIndex_], false);
     if (index >= inScene || !HeirarchyLevels[index]) {
         engine::Log::Error("UIManager: no level ", index, " in the scene");
         return;
     }
     engine::GameObject& level = *HeirarchyLevels[index];
+    playedInScene_.insert(index);
+    currentLevelIndex_ = index;
     level.SetActive(true);
     _leveldata = level.GetComponentInChildren<LevelData>();
     if (!_leveldata) engine::Log::Error("UIManager: level ", level.name, " has no LevelData");
@@ -285,7 +299,7 @@ void UIManager::ShowLevelNumber(int zeroBased) { SetText(Levelno, LevelLabel(zer
 void UIManager::CheckModesAndGunButton(int level) {
     engine::Log::Info("Checking Mode unlock For Level :: ", level);
     if (_modesManager) _modesManager->CheckUnlocked(level);
-    if (InGunsMode() && PlayerController::UnlockedGuns() > 0 && !Session()->SpecialGuns) Show(NextGunBtn, true);
+    if (InGunsMode() && Prefs::GetInt(keys::UnlockedGuns, 0) > 0 && !Session()->SpecialGuns) Show(NextGunBtn, true);
 }
 
 // --- gun unlocks ---------------------------------------------------------------------------------
@@ -314,15 +328,15 @@ void UIManager::UnlockGunstatus() {
         }
         if (playerController) playerController->IsGameOver = true;
         Show(gunPanel, true);
-        PlayerController::SetCurrentSelectedGun(row.gun);
-        PlayerController::SetUnlockedGuns(PlayerController::UnlockedGuns() + 1);
+        Prefs::SetInt(keys::CurrentGun, row.gun);
+        Prefs::SetInt(keys::UnlockedGuns, Prefs::GetInt(keys::UnlockedGuns, 0) + 1);
         if (auto* sounds = SoundsManager::Instance.get()) sounds->PlayRewardSound();
     }
     Korv_AdsManager::CheckNetworkConnection();
 }
 
 void UIManager::DisableGunUnlock() {
-    if (playerController) playerController->NextGun(PlayerController::CurrentSelectedGun());
+    if (playerController) playerController->NextGun(Prefs::GetInt(keys::CurrentGun, 0));
     if (InGunsMode() && !Session()->SpecialGuns) Show(NextGunBtn, true);
     Show(gunPanel, false);
     Invoke("EnableControls", 0.2f);
@@ -512,9 +526,9 @@ void UIManager::EquipGun(int idx, bool rewarded) {
     }
     Show(NextGunBtn, true);
     Invoke("EnableControls", 0.2f);
-    PlayerController::SetCurrentSelectedGun(idx);
+    Prefs::SetInt(keys::CurrentGun, idx);
     if (rewarded) {
-        PlayerController::SetUnlockedGuns(PlayerController::UnlockedGuns() + 1);
+        Prefs::SetInt(keys::UnlockedGuns, Prefs::GetInt(keys::UnlockedGuns, 0) + 1);
         if (auto* sounds = SoundsManager::Instance.get()) sounds->PlayRewardSound();
     }
     StoreCloseClicked();

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
+#include "platform/tween/TweenAnimation.hpp"
 
 namespace game {
 
@@ -43,7 +44,11 @@ void RateUsManager::OnStarClick(int index) {
         return;
     }
     Prefs::Save();
-    if (!starsObjects.empty()) Show(starsObjects.back(), true);
+    if (!starsObjects.empty() && starsObjects.back()) {
+        // The last star pulses to invite the top rating; it stops once chosen.
+        if (auto* pulse = starsObjects.back()->GetComponent<engine::TweenAnimation>()) pulse->SetEnabled(false);
+        Show(starsObjects.back(), true);
+    }
     Show(localReviewPanel, false);
     Show(loadingImage, true);
     Invoke("DisableSelf", 4.0f);

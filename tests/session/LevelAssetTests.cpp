@@ -1,0 +1,85 @@
+// Levels as assets loaded in the background, one at a time.
+
+#include "session/SessionFixture.hpp"
+
+#include "platform/content/LevelAssets.hpp"
+
+namespace sessiontest {
+namespace {
+
+class LevelAssetTest : public SessionTest {
+protected:
+    engine::LevelAssets& assets() { return *world->GetSystem<engine::LevelAssets>(); }
+};
+
+TEST_F(LevelAssetTest, TheFirstLevelIsLoadedAndPlacedUnderTheContainer) {
+    UseLevelAssets();
+    Load();
+    EXPECT_EQ(hud(), "Level 01") << "the HUD does not wait for the load";
+    Settle();
+    ASSERT_TRUE(flow()->currentLevel());
+    EXPECT_EQ(flow()->currentLevel()->transform().parent(), flow()->levelContainer.get());
+    EXPECT_EQ(CurrentLevelIndex(), 0);
+    EXPECT_EQ(registry().size(), 1u);
+    EXPECT_FALSE(flow()->loadingScreen->activeSelf());
+}
+
+TEST_F(LevelAssetTest, TheNextLevelReplacesAndReleasesThePreviousOne) {
+    UseLevelAssets();
+    Load();
+    Settle();
+    engine::Ref<engine::GameObject> first = flow()->currentLevel();
+    WinLevel();
+    EXPECT_EQ(CurrentLevelIndex(), 1);
+    Frame();
+    EXPECT_FALSE(first) << "the previous copy is destroyed";
+    EXPECT_FALSE(assets().IsLoaded("L0"));
+    EXPECT_TRUE(assets().IsLoaded("L1"));
+}
+
+TEST_F(LevelAssetTest, ABrokenLevelFileIsReportedByNameAndThePreviousLevelStays) {
+    UseLevelAssets();
+    WriteLevel("L1", 0, "{\"objects\": [ {\"name\": \"L1\", \"positon\": [0, 0, 0]} ]}");
+    Load();
+    Settle();
+    engine::Ref<engine::GameObject> first = flow()->currentLevel();
+    KillAll();
+    Run(1.0);
+    Settle();
+    EXPECT_TRUE(log->Contains("Level L1 did not load"));
+    EXPECT_TRUE(log->Contains("levels/L1.json"));
+    EXPECT_TRUE(first) << "nothing replaced the previous level";
+    EXPECT_EQ(flow()->currentLevel(), first.get());
+}
+
+TEST_F(LevelAssetTest, ARestartLoadsTheSameLevelAgain) {
+    UseLevelAssets();
+    Load();
+    Settle();
+    flow()->RestartClinked();
+    Frame();
+    Settle();
+    EXPECT_FALSE(log->Contains("Object Reference Already loaded")) << "a reloaded flow has its own references";
+    EXPECT_EQ(CurrentLevelIndex(), 0);
+    EXPECT_EQ(registry().size(), 1u);
+}
+
+TEST_F(LevelAssetTest, PickingTheLoadedLevelAgainReloadsTheScene) {
+    options.levels = 6; // the random phase can only pick entry 5
+    UseLevelAssets();
+    UIManager::SetAllLevelCompleted(true);
+    UIManager::SetAfterGameCompleteLevelNum(6);
+    Load();
+    Settle();
+    EXPECT_EQ(CurrentLevelIndex(), 5);
+    const int loads = world->sceneLoadCount();
+    WinLevel();
+    EXPECT_TRUE(log->Contains("Object Reference Already loaded in Memory"));
+    EXPECT_GT(world->sceneLoadCount(), loads);
+    Settle();
+    EXPECT_EQ(CurrentLevelIndex(), 5);
+    EXPECT_EQ(hud(), "Level 08");
+}
+
+} // namespace
+} // namespace sessiontest
