@@ -1,5 +1,6 @@
 #include "frontends/desktop/DesktopRunner.hpp"
 
+#include "frontends/desktop/AudioDevice.hpp"
 #include "frontends/desktop/Font.hpp"
 #include "frontends/desktop/Screenshot.hpp"
 #include "frontends/desktop/SceneRenderer.hpp"
@@ -136,6 +137,8 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
     DesktopResult result;
     SdlWindow sdl;
     if (!OpenWindow(sdl, o, result.error)) return result;
+    AudioDevice sound;
+    sound.Open();
 
     std::string error;
     auto font = Font::Load(o.font.empty() ? std::filesystem::path(Font::kDefaultPath) : o.font, error);
@@ -249,6 +252,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         stepTimer.BeginFrame();
         if (hooks.frame) hooks.frame(dt);
         else world.Step(dt);
+        sound.Pump(world);
         const double updated = Now();
 
         scene.Draw(render.renderList(), fbW, fbH);
