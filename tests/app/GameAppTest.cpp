@@ -50,6 +50,54 @@ TEST(GameApp, BuildsTheWorldOnTheStoreInTheDataFolder) {
     EXPECT_EQ(spawner->dropped(), 1); // at 0.5 s, the next at 1.0 s
 }
 
+// A content folder of its own: one tiny scene and the app's settings file.
+struct TinyContent {
+    apptest::TestFolder folder;
+    explicit TinyContent(const std::string& appSettings) {
+        fs::create_directories(folder / "scenes");
+        fs::create_directories(folder / "settings");
+        folder.Write("scenes/Tiny.json", R"({"objects": [{"name": "Lonely"}]})");
+        if (!appSettings.empty()) folder.Write("settings/app.json", appSettings);
+    }
+};
+
+TEST(GameApp, TheAppSettingsFileSetsIdentifierStartSceneAndFrameRate) {
+    TinyContent content(R"({"identifier": "com.example.tiny", "startScene": "Tiny", "targetFrameRate": 30})");
+    LaunchOptions o = Options(content.folder);
+    o.contentDir = content.folder.path();
+    std::string error;
+    auto app = GameApp::Create(o, error);
+    ASSERT_TRUE(app) << error;
+    EXPECT_EQ(app->application().identifier(), "com.example.tiny");
+    EXPECT_EQ(app->application().targetFrameRate(), 30);
+    EXPECT_EQ(app->world().sceneName(), "Tiny");
+    EXPECT_TRUE(app->world().Find("Lonely"));
+}
+
+TEST(GameApp, ABadAppSettingsFileIsRefusedBeforeTheStoreOpens) {
+    struct Case {
+        const char* settings;
+        const char* message;
+    } cases[] = {
+        {R"({"startScene": 5})", "startScene: expected a non-empty string, got an integer"},
+        {R"({"targetFrameRate": "fast"})", "targetFrameRate: expected an integer, got a string"},
+        {R"({"identifer": "com.typo"})", "identifer: unknown key"},
+        {R"(["Tiny"])", "expected a JSON object"},
+        {"{\n  \"startScene\": \"Tiny\",\n}", "line 3"},
+    };
+    for (const Case& c : cases) {
+        TinyContent content(c.settings);
+        LaunchOptions o = Options(content.folder);
+        o.contentDir = content.folder.path();
+        o.prefs = {{"probe", 1}};
+        std::string error;
+        EXPECT_FALSE(GameApp::Create(o, error)) << c.settings;
+        EXPECT_NE(error.find("app.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(content.folder / "data" / "prefs.sqlite")) << c.settings;
+    }
+}
+
 TEST(GameApp, ModulesStartBeforeTheSceneAndTheBotAfterIt) {
     apptest::TestFolder folder;
     std::vector<std::string> calls;
