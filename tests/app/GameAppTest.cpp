@@ -18,6 +18,7 @@ LaunchOptions Options(const apptest::TestFolder& folder) {
     o.contentDir = RAGDOLL_CONTENT_DIR;
     o.dataDir = folder / "data";
     o.seed = 1;
+    o.scene = "Demo"; // small and stable, whatever the game's start scene is
     return o;
 }
 
@@ -65,6 +66,7 @@ TEST(GameApp, TheAppSettingsFileSetsIdentifierStartSceneAndFrameRate) {
     TinyContent content(R"({"identifier": "com.example.tiny", "startScene": "Tiny", "targetFrameRate": 30})");
     LaunchOptions o = Options(content.folder);
     o.contentDir = content.folder.path();
+    o.scene.reset(); // the settings name it
     std::string error;
     auto app = GameApp::Create(o, error);
     ASSERT_TRUE(app) << error;

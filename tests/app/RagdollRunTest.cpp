@@ -16,7 +16,14 @@ using apptest::ProcessResult;
 using apptest::ReadFile;
 using apptest::TestFolder;
 
-ProcessResult Ragdoll(std::vector<std::string> args) { return apptest::RunProcess(RAGDOLL_BINARY, args); }
+// Runs the demo scene unless a test names a scene: small and stable, whatever the game starts in.
+ProcessResult Ragdoll(std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--scene") == args.end()) {
+        args.push_back("--scene");
+        args.push_back("Demo");
+    }
+    return apptest::RunProcess(RAGDOLL_BINARY, args);
+}
 
 std::vector<nlohmann::json> JsonLines(const fs::path& file) {
     std::vector<nlohmann::json> lines;
