@@ -1,10 +1,9 @@
 // The Ragdoll template in content is the character the game plays: built from the file it has
-// the structure, tags, layers, bodies and joints of the code builder, and it stands.
+// the structure, tags, layers, bodies and joints of the code builder, and it stands. The game's
+// own components on it are checked here as wiring only; the game's tests load it whole.
 
 #include "animation/RagdollProbe.hpp"
 
-#include "game/ragdoll/RegisterRagdollTypes.hpp"
-#include "game/ragdoll/characterscript.hpp"
 #include "platform/animation/HumanoidSkeleton.hpp"
 #include "platform/animation/RegisterAnimationTypes.hpp"
 #include "platform/content/ContentLoader.hpp"
@@ -17,11 +16,48 @@
 #include "platform/render/SkinnedMeshRenderer.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <set>
+#include <string>
 
 using namespace engine;
 using namespace engine::humanoid;
 
 namespace {
+
+// The template's game components (the character script and its head look-at) belong to the
+// game's own tests; here the file is built with the engine's types only.
+const std::set<std::string> kGameTypes = {"characterscript", "animatorIl"};
+
+nlohmann::json StripGameComponents(nlohmann::json o, std::set<std::string>& stripped) {
+    if (o.contains("components")) {
+        nlohmann::json kept = nlohmann::json::array();
+        for (auto& c : o["components"]) {
+            if (kGameTypes.count(c["type"].get<std::string>())) stripped.insert(c["type"].get<std::string>());
+            else kept.push_back(c);
+        }
+        o["components"] = kept;
+    }
+    if (o.contains("children"))
+        for (auto& c : o["children"]) c = StripGameComponents(c, stripped);
+    return o;
+}
+
+nlohmann::json ReadContent(const std::string& relative) {
+    std::ifstream in(std::string(RAGDOLL_CONTENT_DIR) + "/" + relative);
+    return nlohmann::json::parse(in);
+}
+
+// An object of the template document by id, depth first.
+const nlohmann::json* FindById(const nlohmann::json& o, const std::string& id) {
+    if (o.value("id", "") == id) return &o;
+    if (o.contains("children"))
+        for (auto& c : o["children"])
+            if (auto* f = FindById(c, id)) return f;
+    return nullptr;
+}
 
 struct TemplateWorld : ragdolltest::RagdollWorld {
     ContentLoader* loader = nullptr;
@@ -29,14 +65,32 @@ struct TemplateWorld : ragdolltest::RagdollWorld {
         RegisterPhysicsTypes();
         RegisterRenderTypes();
         RegisterAnimationTypes();
-        game::RegisterRagdollTypes();
         loader = &ContentLoader::Install(world, std::make_shared<ContentLibrary>(RAGDOLL_CONTENT_DIR));
     }
+    // The template built from its file, then copied into the scene.
     GameObject* Instance(const char* name, Vec3 at = {}) {
+        std::set<std::string> stripped;
+        nlohmann::json doc = ReadContent(std::string("templates/") + name + ".json");
+        doc["objects"][0] = StripGameComponents(doc["objects"][0], stripped);
         std::string error;
-        GameObject* t = loader->Template(name, &error);
+        GameObject* t = loader->BuildTemplate(doc, DocumentKind::Template, std::string("templates/") + name + ".json", name, error);
         EXPECT_TRUE(t) << error;
         return t ? world.Instantiate(*t, at, Quat::Identity()) : nullptr;
+    }
+    // A variant file: the template it copies, with its animator overrides applied.
+    GameObject* Variant(const char* name, Vec3 at) {
+        nlohmann::json root = ReadContent(std::string("templates/") + name + ".json")["objects"][0];
+        GameObject* o = Instance(root["template"].get<std::string>().c_str(), at);
+        if (!o) return nullptr;
+        for (auto& ov : root["overrides"]) {
+            Transform* t = o->transform().Find(ov["path"].get<std::string>());
+            EXPECT_TRUE(t) << name << ": " << ov["path"];
+            EXPECT_EQ(ov["type"], "Animator") << name;
+            if (t && t->gameObject().GetComponent<Animator>()) {
+                EXPECT_TRUE(t->gameObject().GetComponent<Animator>()->SetController(ov["fields"]["runtimeAnimatorController"].get<std::string>()));
+            }
+        }
+        return o;
     }
 };
 
@@ -106,33 +160,54 @@ TEST(RagdollTemplate, MatchesTheBuilderPartForPart) {
     ASSERT_TRUE(file.bodyRenderer && file.headRenderer);
     EXPECT_EQ(dynamic_cast<SkinnedMeshRenderer*>(file.bodyRenderer)->bones.size(), 14u);
 
-    // The character component on the root is wired to all of it.
-    auto* c = instance->GetComponent<game::characterscript>();
-    ASSERT_TRUE(c);
-    EXPECT_EQ(c->anim.get(), file.animator);
-    EXPECT_EQ(c->eyes_Anim.get(), file.eyesAnimator);
-    EXPECT_EQ(c->MuscleRig.get(), file.rig);
-    EXPECT_EQ(c->affectedBone.get(), &file.bones[8]->transform());
-    ASSERT_EQ(c->Ragdoll_Rb.size(), 15u);
-    ASSERT_EQ(c->WebItems.size(), 15u);
-    ASSERT_EQ(c->WhipItems.size(), 15u);
+}
+
+TEST(RagdollTemplate, CharacterComponentIsWiredToTheParts) {
+    nlohmann::json root = ReadContent("templates/Ragdoll.json")["objects"][0];
+    std::set<std::string> stripped;
+    StripGameComponents(root, stripped);
+    EXPECT_EQ(stripped, kGameTypes) << "the character script on the root, the head look-at beside the animator";
+    const nlohmann::json* script = nullptr;
+    for (auto& c : root["components"])
+        if (c["type"] == "characterscript") script = &c["fields"];
+    ASSERT_TRUE(script);
+    auto idOf = [](const nlohmann::json& ref) { return ref.get<std::string>().substr(1); };
+    auto nameOf = [&](const nlohmann::json& ref) {
+        const nlohmann::json* o = FindById(root, idOf(ref));
+        return o ? o->value("name", "") : std::string("(missing)");
+    };
+    EXPECT_EQ(nameOf((*script)["anim"]), "Character");
+    EXPECT_EQ(nameOf((*script)["IKAnim"]), "Character");
+    EXPECT_EQ(nameOf((*script)["eyes_Anim"]), "Eyes");
+    EXPECT_EQ(nameOf((*script)["MuscleRig"]), "PuppetMaster");
+    EXPECT_EQ(nameOf((*script)["affectedBone"]), "mixamorig:Head");
+    EXPECT_EQ(nameOf((*script)["bodyMesh"]), "Body");
+    EXPECT_EQ(nameOf((*script)["headMesh"]), "HeadMesh");
+    ASSERT_EQ((*script)["Ragdoll_Rb"].size(), 15u);
+    ASSERT_EQ((*script)["WebItems"].size(), 15u);
+    ASSERT_EQ((*script)["WhipItems"].size(), 15u);
     for (size_t i = 0; i < 15; ++i) {
-        EXPECT_EQ(c->Ragdoll_Rb[i].get(), file.bones[i]->GetComponent<Rigidbody>());
-        EXPECT_EQ(c->WebItems[i].get(), file.webItems[i]);
-        EXPECT_EQ(c->WhipItems[i].get(), file.whipItems[i]);
+        EXPECT_EQ(nameOf((*script)["Ragdoll_Rb"][i]), kPhysicalBones[i]);
+        EXPECT_EQ(nameOf((*script)["WebItems"][i]), "Web");
+        EXPECT_EQ(nameOf((*script)["WhipItems"][i]), "Whip");
+        // Piece i sits on bone i.
+        const nlohmann::json* bone = FindById(root, idOf((*script)["Ragdoll_Rb"][i]));
+        ASSERT_TRUE(bone);
+        EXPECT_TRUE(FindById(*bone, idOf((*script)["WebItems"][i]))) << kPhysicalBones[i];
+        EXPECT_TRUE(FindById(*bone, idOf((*script)["WhipItems"][i]))) << kPhysicalBones[i];
     }
-    EXPECT_EQ(c->ElectricDeathParticles.size(), 2u);
-    EXPECT_EQ(static_cast<Renderer*>(c->bodyMesh.get()), file.bodyRenderer);
-    EXPECT_EQ(static_cast<Renderer*>(c->headMesh.get()), file.headRenderer);
-    EXPECT_TRUE(c->IKAnim);
+    EXPECT_EQ((*script)["ElectricDeathParticles"].size(), 2u);
+    EXPECT_EQ((*script)["FireDeathParticles"].size(), 2u);
+    for (auto& p : (*script)["ElectricDeathParticles"]) EXPECT_EQ(nameOf(p), "ElectricParticles");
+    for (auto& p : (*script)["FireDeathParticles"]) EXPECT_EQ(nameOf(p), "FireParticles");
 }
 
 TEST(RagdollTemplate, StandsAndItsVariantsPlayTheirSets) {
     TemplateWorld w;
     GameObject* standing = w.Instance("Ragdoll", {0, 0, 0});
-    GameObject* waving = w.Instance("RagdollWaving", {2, 0, 0});
-    GameObject* dancing = w.Instance("RagdollDancing", {-2, 0, 0});
-    GameObject* sitting = w.Instance("RagdollSitting", {4, 0, 0});
+    GameObject* waving = w.Variant("RagdollWaving", {2, 0, 0});
+    GameObject* dancing = w.Variant("RagdollDancing", {-2, 0, 0});
+    GameObject* sitting = w.Variant("RagdollSitting", {4, 0, 0});
     ASSERT_TRUE(standing && waving && dancing && sitting);
     EXPECT_EQ(FindRagdollParts(*sitting).animator->runtimeAnimatorController->name(), "Sitting");
     w.Run(4.0f);

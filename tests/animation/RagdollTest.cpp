@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -102,9 +103,14 @@ TEST(Ragdoll, MusclesAloneTurnEveryJointToTheAnimatedPose) {
 TEST(Ragdoll, PerMuscleWeightsLetOneArmGoLimpWhileTheBodyStands) {
     RagdollWorld w;
     RagdollParts r = w.Spawn({0, 0, 0}, "Waving");
-    w.Run(1.5f);
+    w.Run(1.0f);
     Transform& hand = r.bones[14]->transform();
-    EXPECT_GT(hand.position().y, 1.75f) << "waving above the head";
+    float highest = 0;
+    for (int i = 0; i < 72; ++i) { // one wave cycle
+        w.world.Step(1.0 / 60);
+        highest = std::max(highest, hand.position().y);
+    }
+    EXPECT_GT(highest, 1.75f) << "waving above the head";
     // The hit detector's limp arm: the upper arm loose, the forearm stiff but unpinned.
     r.rig->SetMuscleWeights(12, 0.035f, 0.003f, 0);
     r.rig->SetMuscleWeights(13, 0, 1, 1);

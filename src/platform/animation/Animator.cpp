@@ -482,10 +482,11 @@ void Animator::ComposePose() {
         for (size_t k = 0; k < slots_.size(); ++k) {
             float cover = std::min(1.0f, layerCover_[k]);
             if (cover > 0) {
+                float a = w * cover;
                 if (layer.blending == LayerBlending::Override)
-                    poseRotation_[k] = Quat::Slerp(poseRotation_[k], layerRotation_[k], w * cover);
+                    poseRotation_[k] = a >= 1 ? layerRotation_[k] : Quat::Slerp(poseRotation_[k], layerRotation_[k], a);
                 else
-                    poseRotation_[k] = poseRotation_[k] * Quat::Slerp(Quat::Identity(), layerRotation_[k], w * cover);
+                    poseRotation_[k] = poseRotation_[k] * (a >= 1 ? layerRotation_[k] : Quat::Slerp(Quat::Identity(), layerRotation_[k], a));
             }
             float oc = layerOffsetCover_[k];
             if (oc > 0) {
@@ -498,11 +499,18 @@ void Animator::ComposePose() {
             }
         }
     }
+    // A bone already in its pose is not written: every write re-dirties the bones below it.
     for (size_t k = 0; k < slots_.size(); ++k) {
         Transform* bone = slots_[k].bone.get();
         if (!bone) continue;
-        if (slots_[k].rotates) bone->SetLocalRotation(poseRotation_[k]);
-        if (slots_[k].moves) bone->SetLocalPosition(slots_[k].restPosition + poseOffset_[k]);
+        if (slots_[k].rotates) {
+            Quat q = poseRotation_[k].Normalized();
+            if (!(bone->localRotation() == q)) bone->SetLocalRotation(q);
+        }
+        if (slots_[k].moves) {
+            Vec3 p = slots_[k].restPosition + poseOffset_[k];
+            if (!(bone->localPosition() == p)) bone->SetLocalPosition(p);
+        }
     }
 }
 

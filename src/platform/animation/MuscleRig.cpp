@@ -149,6 +149,7 @@ void MuscleRig::TakeRest() {
         m.rest = {};
         m.hasLastTarget = false;
         m.appliedSpring = m.appliedDamper = -1;
+        m.appliedTarget = {0, 0, 0, 0};
         if (!m.rigidbody || !m.target) {
             missing += (missing.empty() ? "" : ", ") + (m.name.empty() ? std::string("(unnamed)") : m.name);
             continue;
@@ -235,20 +236,32 @@ void MuscleRig::FixedUpdate() {
     if (!(dt > 0)) return;
     PhysicsSystem* physics = world().GetSystem<PhysicsSystem>();
     Vec3 gravity = physics ? physics->gravity() : Vec3{0, -9.81f, 0};
-    for (Muscle& m : muscles) {
-        if (!m.rest.valid) continue;
+    // Each target's pose once: a muscle's joint also reads its parent's.
+    targetPoses_.resize(muscles.size());
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        Transform* t = muscles[i].rest.valid ? muscles[i].target.get() : nullptr;
+        targetPoses_[i].valid = t != nullptr;
+        if (t) {
+            targetPoses_[i].position = t->position();
+            targetPoses_[i].rotation = t->rotation();
+        }
+    }
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        Muscle& m = muscles[i];
+        if (!targetPoses_[i].valid) continue;
         Rigidbody* rb = m.rigidbody.get();
-        if (!rb || !m.target || !rb->isActiveAndEnabled()) continue;
-        DriveMuscle(m, dt);
-        PinMuscle(m, dt, gravity);
+        if (!rb || !rb->isActiveAndEnabled()) continue;
+        DriveMuscle(m, targetPoses_[i]);
+        PinMuscle(m, *rb, targetPoses_[i], dt, gravity);
     }
 }
 
-void MuscleRig::DriveMuscle(Muscle& m, float /*dt*/) {
+void MuscleRig::DriveMuscle(Muscle& m, const TargetPose& pose) {
     ConfigurableJoint* joint = m.joint.get();
     if (!joint || m.rest.parent < 0 || !joint->isActiveAndEnabled()) return;
     const Muscle& parent = muscles[static_cast<size_t>(m.rest.parent)];
-    if (!parent.target) return;
+    const TargetPose& parentPose = targetPoses_[static_cast<size_t>(m.rest.parent)];
+    if (!parentPose.valid) return;
     float weight = Mathf::Clamp01(muscleWeight) * Mathf::Clamp01(m.props.muscleWeight);
     float spring = std::max(0.0f, muscleSpring) * weight * m.rest.limbMass;
     float damper = std::max(0.0f, muscleDamper) * Mathf::Clamp01(muscleWeight) * std::max(0.0f, m.props.muscleDamper) * m.rest.limbMass;
@@ -262,17 +275,18 @@ void MuscleRig::DriveMuscle(Muscle& m, float /*dt*/) {
     if (spring <= 0) return;
     // The relation the two bodies would have if each sat on its target bone, as a turn of this
     // body's joint frame away from the rest relation.
-    Quat parentBody = parent.target->rotation() * parent.rest.targetToBody;
-    Quat body = m.target->rotation() * m.rest.targetToBody;
+    Quat parentBody = parentPose.rotation * parent.rest.targetToBody;
+    Quat body = pose.rotation * m.rest.targetToBody;
     Quat relation = parentBody.Inverse() * body;
     Quat target = m.rest.jointFrame.Inverse() * m.rest.restRelationInverse * relation * m.rest.jointFrame;
+    // A still pose (a standing leg) keeps its target: no constraint update for less than 0.1 degree.
+    if (1.0f - std::fabs(Quat::Dot(target, m.appliedTarget)) < 4e-7f) return;
     joint->SetTargetRotation(target);
+    m.appliedTarget = target;
 }
 
-void MuscleRig::PinMuscle(Muscle& m, float dt, Vec3 gravity) {
-    Rigidbody& rb = *m.rigidbody;
-    const Transform& target = *m.target;
-    Vec3 goal = target.position() + target.rotation() * m.rest.bodyInTarget;
+void MuscleRig::PinMuscle(Muscle& m, Rigidbody& rb, const TargetPose& target, float dt, Vec3 gravity) {
+    Vec3 goal = target.position + target.rotation * m.rest.bodyInTarget;
     Vec3 goalVelocity = m.hasLastTarget ? (goal - m.lastTargetPosition) / dt : Vec3::Zero();
     // A target that jumped (a teleport, a swapped animation) is followed, not chased at speed.
     if (goalVelocity.LengthSquared() > 100.0f) goalVelocity = Vec3::Zero();
@@ -288,7 +302,7 @@ void MuscleRig::PinMuscle(Muscle& m, float dt, Vec3 gravity) {
 
     if (m.rest.parent < 0 && !m.joint) {
         // The root has no joint to turn it: pin its rotation too.
-        Quat want = target.rotation() * m.rest.targetToBody;
+        Quat want = target.rotation * m.rest.targetToBody;
         Quat err = want * rb.rotation().Inverse();
         if (err.w < 0) err = {-err.x, -err.y, -err.z, -err.w};
         float angle;

@@ -58,6 +58,7 @@ struct Muscle {
     Vec3 lastTargetPosition;
     bool hasLastTarget = false;
     float appliedSpring = -1, appliedDamper = -1;
+    Quat appliedTarget{0, 0, 0, 0}; // none yet
 };
 
 // Content lists muscles as {"name": "mixamorig:LeftArm", "rigidbody": "#leftArm",
@@ -104,9 +105,15 @@ private:
     void AutoFill();
     void TakeRest();
     void ApplyInternalCollisions();
-    void DriveMuscle(Muscle& m, float dt);
-    void PinMuscle(Muscle& m, float dt, Vec3 gravity);
+    struct TargetPose {
+        bool valid = false;
+        Vec3 position;
+        Quat rotation;
+    };
+    void DriveMuscle(Muscle& m, const TargetPose& pose);
+    void PinMuscle(Muscle& m, Rigidbody& rb, const TargetPose& pose, float dt, Vec3 gravity);
 
+    std::vector<TargetPose> targetPoses_; // this step's target poses, by muscle
     bool ready_ = false;
     bool appliedInternalCollisions_ = true; // physics default: everything collides
 };
