@@ -136,6 +136,8 @@ void UIManager::Awake() {
 }
 
 void UIManager::Start() {
+    // A fresh install starts at level 0; storing it makes the starting point visible in the store.
+    if (!Prefs::HasKey(keys::LevelNum)) SetLevelNum(0);
     Korv_AdsManager::ShowBanner();
     if (auto* config = RemoteConfigManager::Instance.get())
         if (LevelNum() >= config->GetRemoteConfigIntegerValue(AD_Placeholders::AdStartsFromLevel) && InGameAd::Instance)

@@ -1,0 +1,257 @@
+// The shipped content: the gameplay scene, the level list and its levels, and the headless runs
+// of the real executable on them.
+
+#include "session/SessionFixture.hpp"
+
+#include "app/TestFolder.hpp"
+#include "frontends/app/GameApp.hpp"
+#include "platform/content/ContentLibrary.hpp"
+#include "platform/content/LevelAssets.hpp"
+#include "platform/content/Settings.hpp"
+#include "platform/ui/Button.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace sessiontest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> LevelList() {
+    auto settings = engine::Settings::Load(RAGDOLL_CONTENT_DIR);
+    std::vector<std::string> names;
+    if (const auto* list = settings.Find("levels", "levels"))
+        for (const auto& n : *list) names.push_back(n.get<std::string>());
+    return names;
+}
+
+class GameplayContent : public ::testing::Test {
+protected:
+    apptest::TestFolder folder;
+    engine::ScopedLogCapture log;
+    std::unique_ptr<ragdoll::GameApp> app;
+
+    void SetUp() override { ResetProcessState(); }
+
+    void Start(std::vector<ragdoll::PrefPreset> prefs = {}) {
+        ragdoll::LaunchOptions o;
+        o.headless = true;
+        o.contentDir = RAGDOLL_CONTENT_DIR;
+        o.dataDir = folder / "data";
+        o.scene = "Gameplay";
+        o.seed = 3;
+        o.prefs = std::move(prefs);
+        std::string error;
+        app = ragdoll::GameApp::Create(o, error);
+        ASSERT_TRUE(app) << error;
+    }
+    void Run(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) app->Frame(1.0 / 60);
+    }
+    // Frames until the flow has a level in place (level assets load on a worker thread).
+    UIManager* WaitForLevel() {
+        for (int i = 0; i < 3000; ++i) {
+            app->Frame(1.0 / 60);
+            auto* session = GamePlayManager::Instance.get();
+            if (session && session->_uiManager && session->_uiManager->currentLevel()) return session->_uiManager.get();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(GameplayContent, TheListHoldsEveryLevelFileAndMoreThanFive) {
+    auto list = LevelList();
+    EXPECT_GE(list.size(), 15u);
+    engine::ContentLibrary library(RAGDOLL_CONTENT_DIR);
+    std::vector<std::string> files = library.List("levels");
+    std::vector<std::string> sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, files) << "every level file is in the list once, and the list names no missing file";
+}
+
+TEST_F(GameplayContent, EveryLevelLoadsWithOneToFiveRagdollsOfTheRagdollTemplate) {
+    Start();
+    auto& assets = *app->world().GetSystem<engine::LevelAssets>();
+    std::set<size_t> counts;
+    for (const std::string& name : LevelList()) {
+        engine::GameObject* root = nullptr;
+        std::string error;
+        bool done = false;
+        assets.Load(name, [&](engine::GameObject* level, const std::string& e) {
+            root = level;
+            error = e;
+            done = true;
+        });
+        for (int i = 0; i < 3000 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            app->Frame(1.0 / 60);
+        }
+        ASSERT_TRUE(root) << name << ": " << error;
+        auto* data = root->GetComponent<LevelData>();
+        ASSERT_TRUE(data) << name;
+        EXPECT_GE(data->Ragdolls.size(), 1u) << name;
+        EXPECT_LE(data->Ragdolls.size(), 5u) << name;
+        counts.insert(data->Ragdolls.size());
+        for (auto& r : data->Ragdolls) {
+            ASSERT_TRUE(r) << name;
+            EXPECT_EQ(r->transform().parent(), &root->transform()) << name << ": a ragdoll of the level itself";
+            EXPECT_TRUE(r->bodyMesh && r->headMesh) << name << ": a ragdoll of the Ragdoll template";
+        }
+        assets.Release(name);
+    }
+    EXPECT_EQ(counts, (std::set<size_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(GameplayContent, TheSceneStartsTheFirstLevelWithItsHud) {
+    Start();
+    UIManager* flow = WaitForLevel();
+    ASSERT_TRUE(flow);
+    EXPECT_EQ(flow->levelCount(), static_cast<int>(LevelList().size()));
+    EXPECT_EQ(flow->Levelno->text, "Level 01");
+    EXPECT_EQ(GamePlayManager::Instance->RagDollsData, &flow->_leveldata->Ragdolls);
+    EXPECT_EQ(flow->secondGunUnlockAfterLevels, 2) << "thresholds come from settings/session.json";
+    EXPECT_EQ(GamePlayManager::Instance->currentVersion, 1);
+    EXPECT_FALSE(log->Contains("[error]"));
+    for (const auto& r : log->Records()) EXPECT_NE(r.level, engine::LogLevel::Error) << r.text;
+
+    // What --ui-out lists reads like the screen.
+    std::set<std::string> names;
+    for (const auto& e : app->VisibleUi()) names.insert(e["name"].get<std::string>());
+    for (const char* shown : {"Levelno", "RestartLabel", "SettingsLabel", "gems", "inputField", "JumpLabel"})
+        EXPECT_TRUE(names.count(shown)) << shown;
+    for (const char* hidden : {"StorePanel", "gunPanel", "RateUsPanel", "UpdatePanel", "WinPanel", "loadingScreen", "SettingsPanel"})
+        EXPECT_FALSE(names.count(hidden)) << hidden;
+}
+
+TEST_F(GameplayContent, KillingEveryRagdollWinsTheLevelAndTheCounterFollows) {
+    Start();
+    UIManager* flow = WaitForLevel();
+    ASSERT_TRUE(flow);
+    auto alive = flow->_leveldata->Ragdolls;
+    for (auto& r : alive) r->OnCharacterDead(CharacterDeath::Impact(30));
+    auto* gems = app->world().Find("gems")->GetComponent<engine::Text>();
+    EXPECT_EQ(gems->text, std::to_string(alive.size()));
+    Run(1.0);
+    engine::GameObject* first = flow->currentLevel();
+    for (int i = 0; i < 3000 && flow->currentLevel() == first; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        app->Frame(1.0 / 60);
+    }
+    EXPECT_EQ(flow->Levelno->text, "Level 02");
+    EXPECT_EQ(app->store().GetInt("LevelNum"), 1);
+    EXPECT_NE(flow->currentLevel(), first);
+}
+
+TEST_F(GameplayContent, TheSettingsButtonsReachTheSettingsPanel) {
+    Start();
+    ASSERT_TRUE(WaitForLevel());
+    auto& world = app->world();
+    auto click = [&](const char* name) {
+        engine::GameObject* o = world.Find(name);
+        ASSERT_TRUE(o) << name;
+        o->GetComponent<engine::Button>()->onClick.Invoke();
+    };
+    click("SettingsButton");
+    ASSERT_TRUE(world.Find("SettingsPanel"));
+    click("SoundToggle");
+    float db = 1;
+    engine::AudioMixer::Main()->GetFloat("All", db);
+    EXPECT_EQ(db, -80.0f);
+    EXPECT_EQ(app->store().GetInt("isSoundon", 1), 0);
+    click("PrivacyButton");
+    click("RateButton");
+    EXPECT_EQ(app->application().requestedUrls(),
+              (std::vector<std::string>{"https://www.studio-ragdoll.example/privacy-policy",
+                                        "https://play.google.com/store/apps/details?id=com.studio.ragdoll"}));
+    click("CloseSettingsButton");
+    EXPECT_FALSE(world.Find("SettingsPanel"));
+    click("SettingsButton");
+    click("SoundToggle");
+    engine::AudioMixer::Main()->GetFloat("All", db);
+    EXPECT_EQ(db, 0.0f);
+}
+
+// Standing, sitting, on props and behind walls: after a few seconds every ragdoll is still where
+// the level put it, head up (nothing sank through a prop or toppled off it).
+TEST_F(GameplayContent, EveryRagdollStaysWhereItsLevelPutIt) {
+    const auto list = LevelList();
+    for (int level = 0; level < static_cast<int>(list.size()); ++level) {
+        SCOPED_TRACE(list[level]);
+        app.reset();
+        Start({{"LevelNum", level}});
+        UIManager* flow = WaitForLevel();
+        ASSERT_TRUE(flow);
+        Run(3);
+        for (auto& r : flow->_leveldata->Ragdolls) {
+            ASSERT_TRUE(r && r->affectedBone);
+            const engine::Vec3 feet = r->transform().position();
+            const float head = r->affectedBone->position().y - feet.y;
+            EXPECT_GT(head, 0.9f) << r->gameObject().name;
+        }
+    }
+}
+
+// --- the executable ------------------------------------------------------------------------------
+
+struct HeadlessResult {
+    apptest::ProcessResult process;
+    nlohmann::json ui, prefs;
+    std::vector<std::string> log;
+    std::string hud() const {
+        for (const auto& e : ui)
+            if (e["name"] == "Levelno") return e.value("text", "");
+        return "";
+    }
+    bool Logged(const std::string& text) const { return std::find(log.begin(), log.end(), text) != log.end(); }
+};
+
+HeadlessResult Headless(const apptest::TestFolder& folder, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--headless", "--scene", "Gameplay", "--frames", "90",
+                                     "--data-dir", (folder / "data").string(),
+                                     "--ui-out", (folder / "ui.json").string(),
+                                     "--prefs-out", (folder / "prefs.json").string(),
+                                     "--log", (folder / "log.jsonl").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    HeadlessResult r;
+    r.process = apptest::RunProcess(RAGDOLL_BINARY, args);
+    if (r.process.exitCode != 0) return r;
+    r.ui = nlohmann::json::parse(apptest::ReadFile(folder / "ui.json"));
+    r.prefs = nlohmann::json::parse(apptest::ReadFile(folder / "prefs.json"));
+    std::istringstream lines(apptest::ReadFile(folder / "log.jsonl"));
+    for (std::string line; std::getline(lines, line);) r.log.push_back(nlohmann::json::parse(line)["text"]);
+    return r;
+}
+
+TEST(HeadlessRun, AFreshDataFolderStartsAtLevelOne) {
+    apptest::TestFolder folder;
+    HeadlessResult r = Headless(folder, {});
+    ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+    EXPECT_EQ(r.hud(), "Level 01");
+    EXPECT_EQ(r.prefs.value("LevelNum", -1), 0);
+    EXPECT_TRUE(r.Logged("Checking Mode unlock For Level :: 0"));
+}
+
+TEST(HeadlessRun, PastTheLastLevelTheNextComesFromTheRandomPhase) {
+    const int levels = static_cast<int>(LevelList().size());
+    std::set<int> picked;
+    for (int seed = 1; seed <= 6; ++seed) {
+        apptest::TestFolder folder;
+        HeadlessResult r = Headless(folder, {"--pref", "LevelNum=" + std::to_string(levels), "--seed", std::to_string(seed)});
+        ASSERT_EQ(r.process.exitCode, 0) << r.process.err;
+        EXPECT_EQ(r.hud(), "Level " + std::to_string(levels + 1));
+        EXPECT_EQ(r.prefs.value("AllLevelCompleted", 0), 1);
+        EXPECT_EQ(r.prefs.value("AfterGameCompleteLevelNum", 0), levels);
+        EXPECT_TRUE(r.Logged("Checking Mode unlock For Level :: " + std::to_string(levels)));
+        for (const auto& line : r.log)
+            if (line.rfind("Random Level :: ", 0) == 0) picked.insert(std::stoi(line.substr(16)));
+    }
+    ASSERT_FALSE(picked.empty());
+    EXPECT_GE(*picked.begin(), 5) << "never one of entries 0 to 4";
+    EXPECT_LT(*picked.rbegin(), levels);
+}
+
+} // namespace
+} // namespace sessiontest
