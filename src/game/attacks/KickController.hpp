@@ -1,15 +1,98 @@
 #pragma once
-// The attack controller of the kicking and punching mode, on the main camera. The session switches it on
-// and off with the mode; its attack comes with the attack work.
+// The attack controller of the kicking (and punching) mode, on the main camera. The limb hangs
+// in front of the camera: while the pointer is held it turns toward the point under it; on
+// release it flies there, strikes what it was aimed at, holds a moment and flies back.
+//
+//   Ready --release--> Travelling (isKicking) --arrival--> Returning (isRetracting) --> Ready
+//
+// Releases and holds during the trip are ignored. A struck ragdoll dies at once (count 100 and
+// the kill check, impact variant); a struck prop reacts by its kind. The controller acts only in
+// the Kicking mode while the player's controls are on; a trip under way finishes regardless.
 
+#include "game/ragdoll/characterscript.hpp" // RealTimeWait
 #include "platform/core/Component.hpp"
+#include "platform/core/Layers.hpp"
+#include "platform/core/Object.hpp"
+#include "platform/core/Routine.hpp"
 #include "platform/core/TypeRegistry.hpp"
+#include "platform/math/Vec.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Camera;
+class GameObject;
+class Rigidbody;
+class Transform;
+} // namespace engine
 
 namespace game {
 
 class KickController final : public engine::Component {
 public:
-    static void Reflect(engine::TypeBuilder<KickController>&) {}
+    static inline engine::Ref<KickController> Instance; // the first controller that wakes
+
+    // --- designer fields ------------------------------------------------------------------
+    float moveSpeed = 20;   // units per second to the target; the return runs at 1.25 x this
+    // The shove of a strike: D x kickForce as a force over one physics step on the struck body
+    // (D the unit direction of the last travel step toward the target).
+    float kickForce = 1000;
+    float maxRange = 30;    // length of the aim ray; 300 from setup on
+    engine::LayerMask targetLayer;
+    engine::Ref<engine::Transform> selectedObject; // the limb that aims and travels (footObject)
+    engine::Ref<engine::Transform> footObject;
+    engine::Ref<engine::Camera> mainCamera;         // the main camera when unset
+    engine::Ref<engine::GameObject> hitImpact;      // template copied at the struck point
+    std::vector<engine::Ref<engine::GameObject>> hitImpactParticles; // one of them too, at random
+    float distaceToHit = 0.25f; // arrival distance; must be greater than 0
+    float _ForceApplytoRagDoll = 20; // F of the impact death registration
+
+    // --- runtime --------------------------------------------------------------------------
+    engine::Ref<engine::Transform> currentTarget; // what the aim ray hit, or none
+    engine::Vec3 originalPosition;    // rest world position of the limb
+    engine::Vec3 originalEulerAngles; // rest world rotation, Euler degrees in [0, 360)
+    engine::Vec3 targetPosition;
+    bool isKicking = false;
+    bool isRetracting = false;
+    float OriginalRange = 300;
+    engine::Vec3 originalKickPos;     // the limb's world position when the controller wakes
+    RealTimeWait hold_time{0.2f};
+
+    static void Reflect(engine::TypeBuilder<KickController>& t);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void SetTargetPosition();    // release: aim, then travel
+    void UpdateTargetPosition(); // held: aim, the limb turns to the aim point
+    void MoveKickTowardsTarget();
+    void HandleKickMovement(engine::Vec3 currentPos, engine::Vec3 targetPos, float distanceToHit,
+                            const std::function<void()>& retractAction, bool debugMode);
+    void HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 currentPos, engine::Vec3 targetPos, bool debugMode);
+    void HandleNonEnemyTags(bool debugMode);
+    engine::Routine RetractKickObject();
+    void CheckDead(characterscript* charscript);
+    // A sound cue's name, for diagnostics only: it plays nothing.
+    void PlaySound(const std::string& soundName, float volume, bool debugMode);
+
+    // For scene bindings.
+    void RetractHandAndFoot();
+    void DisableAnimators(engine::Transform* target);
+
+    // Ready for a new aim: neither travelling nor returning.
+    bool isReady() const { return !isKicking && !isRetracting; }
+
+private:
+    void Aim();
+    void StartRetract();
+    void Shove(engine::Rigidbody* body) const;
+
+    engine::Vec3 strikeFrom_; // the limb's position before the last travel step
+    engine::RoutineHandle retract_;
 };
 
 } // namespace game

@@ -1,0 +1,279 @@
+#include "game/attacks/KickController.hpp"
+
+#include "game/effects/SoundsManager.hpp"
+#include "game/modes/PlayerController.hpp"
+#include "game/ragdoll/characterscript.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "platform/animation/Animator.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/TypeRegistry.hpp"
+#include "platform/core/World.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/physics/Physics.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/render/Camera.hpp"
+
+#include <cmath>
+#include <string_view>
+
+namespace game {
+
+namespace {
+
+constexpr float kReturnSpeedFactor = 1.25f;
+constexpr float kHomeDistance = 0.1f;
+constexpr int kStrikeCount = 100;
+
+// Props of later kinds (breakables, interactive props, explosive charges) are reached through the
+// registry by type and method name, so the kick works with whatever kinds the level holds.
+bool CallOn(engine::GameObject& object, std::string_view typeName, std::string_view method) {
+    for (const auto& c : object.components()) {
+        if (c->GetType().name != typeName) continue;
+        return engine::CallMethod(*c, method);
+    }
+    return false;
+}
+
+GamePlayManager* Session() { return GamePlayManager::Instance.get(); }
+
+} // namespace
+
+void KickController::Reflect(engine::TypeBuilder<KickController>& t) {
+    t.Field("moveSpeed", &KickController::moveSpeed);
+    t.Field("kickForce", &KickController::kickForce);
+    t.Field("maxRange", &KickController::maxRange);
+    t.Field("targetLayer", &KickController::targetLayer);
+    t.Field("selectedObject", &KickController::selectedObject);
+    t.Field("footObject", &KickController::footObject);
+    t.Field("mainCamera", &KickController::mainCamera);
+    t.Field("hitImpact", &KickController::hitImpact);
+    t.Field("hitImpactParticles", &KickController::hitImpactParticles);
+    t.Field("distaceToHit", &KickController::distaceToHit);
+    t.Field("_ForceApplytoRagDoll", &KickController::_ForceApplytoRagDoll);
+    t.Method("SetTargetPosition", &KickController::SetTargetPosition);
+    t.Method("UpdateTargetPosition", &KickController::UpdateTargetPosition);
+    t.Method("MoveKickTowardsTarget", &KickController::MoveKickTowardsTarget);
+    t.Method("HandleNonEnemyTags", &KickController::HandleNonEnemyTags);
+    t.Method("RetractHandAndFoot", &KickController::RetractHandAndFoot);
+    t.Method("DisableAnimators", &KickController::DisableAnimators);
+}
+
+// --- lifecycle ----------------------------------------------------------------------------------
+
+void KickController::Awake() {
+    if (!Instance) Instance = this;
+    if (footObject) originalKickPos = footObject->position();
+}
+
+void KickController::OnDestroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+void KickController::Start() {
+    GamePlayManager* session = Session();
+    if (!session || session->CurrentGameMode != GameMode::Kicking) return;
+    engine::Log::Info("Start");
+    if (footObject) footObject->gameObject().SetActive(true);
+    selectedObject = footObject;
+    originalPosition = originalKickPos;
+    maxRange = 300;
+    OriginalRange = 300;
+    if (selectedObject) originalEulerAngles = selectedObject->eulerAngles();
+    if (!mainCamera) mainCamera = engine::Camera::main(world());
+    if (!mainCamera) mainCamera = GetComponent<engine::Camera>();
+    isKicking = false;
+}
+
+// --- every frame ---------------------------------------------------------------------------------
+
+void KickController::Update() {
+    GamePlayManager* session = Session();
+    if (!session || session->CurrentGameMode != GameMode::Kicking) return;
+    if (PlayerController* player = session->_playerController.get(); player && player->IsGameOver) return;
+
+    auto& input = world().System<engine::InputSystem>();
+    if (input.GetMouseButtonUp(0) && isReady()) {
+        SetTargetPosition();
+    } else if (input.GetMouseButton(0) && isReady()) {
+        UpdateTargetPosition();
+    }
+    if (isKicking) MoveKickTowardsTarget();
+}
+
+void KickController::Aim() {
+    if (!mainCamera) {
+        engine::Log::Warning("KickController: no camera to aim with");
+        return;
+    }
+    const engine::Ray ray = mainCamera->ScreenPointToRay(world().System<engine::InputSystem>().mousePosition());
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(world(), ray, hit, maxRange, targetLayer)) {
+        currentTarget = hit.transform;
+        targetPosition = hit.point;
+    } else {
+        currentTarget = nullptr;
+        targetPosition = ray.GetPoint(maxRange);
+    }
+}
+
+void KickController::SetTargetPosition() {
+    if (!selectedObject) return; // no limb: nothing can travel
+    Aim();
+    isKicking = true;
+}
+
+void KickController::UpdateTargetPosition() {
+    Aim();
+    if (selectedObject) selectedObject->LookAt(targetPosition);
+}
+
+// --- travel and arrival --------------------------------------------------------------------------
+
+void KickController::MoveKickTowardsTarget() {
+    if (!selectedObject) {
+        isKicking = false;
+        return;
+    }
+    strikeFrom_ = selectedObject->position();
+    const engine::Vec3 aimed = targetPosition;
+    const engine::Vec3 next = engine::Vec3::MoveTowards(strikeFrom_, aimed, moveSpeed * world().time().deltaTime);
+    selectedObject->SetPosition(next);
+    HandleKickMovement(next, aimed, distaceToHit, [this] { StartRetract(); }, false);
+}
+
+void KickController::HandleKickMovement(engine::Vec3 currentPos, engine::Vec3 targetPos, float /*distanceToHit*/,
+                                        const std::function<void()>& retractAction, bool debugMode) {
+    // The content's arrival distance decides, whatever the caller passes.
+    const bool arrived = engine::Vec3::Distance(currentPos, targetPos) < distaceToHit;
+    if (!arrived) return;
+
+    if (!currentTarget) {
+        PlaySound("SwishSound", 0.7f, debugMode);
+        if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayMissSound();
+        retractAction();
+        return;
+    }
+
+    if (hitImpact) world().Instantiate(*hitImpact, targetPos, hitImpact->transform().rotation());
+    if (!hitImpactParticles.empty()) {
+        const int pick = engine::Random::Global().Range(0, static_cast<int>(hitImpactParticles.size()));
+        if (const auto& effect = hitImpactParticles[pick])
+            world().Instantiate(*effect, targetPos, effect->transform().rotation());
+    }
+
+    if (auto* body = currentTarget->gameObject().GetComponent<engine::Rigidbody>())
+        HandleRigidbodyTarget(body, currentPos, targetPos, debugMode);
+    else
+        HandleNonEnemyTags(debugMode);
+    retractAction();
+}
+
+void KickController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 /*currentPos*/,
+                                           engine::Vec3 /*targetPos*/, bool debugMode) {
+    if (!targetRb) {
+        engine::Log::Error("targetRb is null! Cannot apply force.");
+        return;
+    }
+    if (!currentTarget) {
+        engine::Log::Error("currentTarget is null! Cannot process target.");
+        return;
+    }
+    characterscript* character = currentTarget->gameObject().GetComponentInParent<characterscript>();
+    if (!character) {
+        HandleNonEnemyTags(debugMode);
+        Shove(targetRb);
+        return;
+    }
+
+    PlaySound("HitImpact_Target", 1.0f, debugMode);
+    if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayKickSound();
+    if (character->IsDead) return; // a body already dead gets the sound only
+
+    character->fullbodyCount = kStrikeCount;
+    CheckDead(character);
+    Shove(targetRb);
+
+    GamePlayManager* session = Session();
+    if (session && session->RagDollsData) {
+        const RagdollList others = *session->RagDollsData; // the head turns must not see the list change
+        for (const auto& other : others) {
+            if (!other) continue;
+            engine::Log::Info(other->gameObject().name, " looks at the kick");
+            other->LookTowardsTheTarget(currentTarget.get());
+        }
+    }
+    if (session) session->ResetLook();
+    engine::Log::Info("Successfully Hitted The Targeted Enemy ::: ", character->gameObject().name);
+    character->OnEnemyDeadTask.Invoke();
+}
+
+void KickController::HandleNonEnemyTags(bool debugMode) {
+    PlaySound("SwishSound", 0.7f, debugMode);
+    if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayMissSound();
+    if (!currentTarget) return;
+    engine::GameObject& prop = currentTarget->gameObject();
+    CallOn(prop, "BreakableObjectHandler", "BreakObject");
+    CallOn(prop, "EffectingObjectsHandler", "OnHitBullet");
+    if (prop.CompareTag("Barrel")) CallOn(prop, "ExplosiveBarrel", "Explode");
+}
+
+void KickController::Shove(engine::Rigidbody* body) const {
+    if (!body || !currentTarget) return;
+    engine::Vec3 d = currentTarget->position() - strikeFrom_;
+    d = d.Length() < 0.00001f ? engine::Vec3{} : d.Normalized();
+    if (d == engine::Vec3{} || kickForce == 0) return;
+    body->AddForce(d * kickForce, engine::ForceMode::Force);
+}
+
+void KickController::CheckDead(characterscript* charscript) {
+    if (!charscript) return;
+    charscript->CheckDead(CharacterDeath::Impact(_ForceApplytoRagDoll));
+}
+
+// --- hold and return -----------------------------------------------------------------------------
+
+void KickController::StartRetract() { retract_ = StartRoutine(RetractKickObject()); }
+
+engine::Routine KickController::RetractKickObject() {
+    isKicking = false;
+    isRetracting = true;
+    co_await engine::Wait::RealSeconds(hold_time.seconds);
+    while (selectedObject && engine::Vec3::Distance(selectedObject->position(), originalPosition) > kHomeDistance) {
+        selectedObject->SetPosition(engine::Vec3::MoveTowards(selectedObject->position(), originalPosition,
+                                                              kReturnSpeedFactor * moveSpeed * world().time().deltaTime));
+        co_await engine::Wait::NextFrame();
+    }
+    maxRange = OriginalRange;
+    if (selectedObject) {
+        selectedObject->SetPosition(originalPosition);
+        selectedObject->SetEulerAngles(originalEulerAngles);
+    }
+    currentTarget = nullptr;
+    isRetracting = false;
+}
+
+// --- diagnostics and scene bindings --------------------------------------------------------------
+
+void KickController::PlaySound(const std::string& soundName, float volume, bool debugMode) {
+    if (debugMode) engine::Log::Info("Playing sound: ", soundName, " at volume: ", volume);
+}
+
+void KickController::RetractHandAndFoot() {
+    if (!selectedObject) return;
+    isKicking = false;
+    selectedObject->SetEulerAngles(originalEulerAngles);
+}
+
+void KickController::DisableAnimators(engine::Transform* target) {
+    if (!target) return;
+    if (auto* animator = target->gameObject().GetComponent<engine::Animator>()) {
+        engine::Log::Info("Disabling Animator on: ", target->gameObject().name);
+        animator->SetEnabled(false);
+    }
+    for (engine::Transform* child : target->children()) DisableAnimators(child);
+}
+
+} // namespace game
