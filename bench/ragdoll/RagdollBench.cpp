@@ -141,6 +141,7 @@ struct BareScene {
 
     BareScene(int n, const Recording& rec) : recording(rec) {
         world.getPairCache()->setOverlapFilterCallback(&filter);
+
         world.setGravity(btVector3(0, -9.81f, 0));
         world.getSolverInfo().m_numIterations = 10;
         floor.setCollisionShape(&floorShape);
@@ -197,8 +198,9 @@ struct BareScene {
             auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*rd.bodies[static_cast<size_t>(p)], *rd.bodies[static_cast<size_t>(i)],
                                                                       inA, inB, RO_XYZ);
             for (int k = 0; k < 3; ++k) c->setLimit(k, 0, 0);
+            // Bullet measures these angles mirrored: the engine's [low, high] is its [-high, -low].
             const float d2r = 3.14159265f / 180;
-            c->setLimit(3, b.lowX * d2r, b.highX * d2r);
+            c->setLimit(3, -b.highX * d2r, -b.lowX * d2r);
             c->setLimit(4, -b.limitY * d2r, b.limitY * d2r);
             c->setLimit(5, -b.limitZ * d2r, b.limitZ * d2r);
             for (int k = 3; k < 6; ++k) {
@@ -303,6 +305,9 @@ void BM_RagdollEngineOverBare(benchmark::State& state) {
     double enginePerStep = engineSteps > 0 ? engineSeconds / static_cast<double>(engineSteps) : 0;
     double barePerStep = bareSteps > 0 ? bareSeconds / static_cast<double>(bareSteps) : 0;
     state.counters["ratio"] = barePerStep > 0 ? enginePerStep / barePerStep : 0;
+    // Both sides simulate the same thing: their first ragdoll's head is where a standing head is.
+    state.counters["engineHeadY"] = engineScene.ragdolls[0].bones[8]->transform().position().y;
+    state.counters["bareHeadY"] = bareScene.ragdolls[0].bodies[8]->getCenterOfMassPosition().y() - PhysicalBone(8).center.y;
     state.counters["engineMsPerStep"] = enginePerStep * 1e3;
     state.counters["bareMsPerStep"] = barePerStep * 1e3;
 }
