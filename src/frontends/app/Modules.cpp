@@ -5,6 +5,7 @@
 #include "frontends/app/GameModules.hpp"
 #include "frontends/app/demo/DemoComponents.hpp"
 #include "game/attacks/RegisterAttackTypes.hpp"
+#include "game/bot/AutoplayBot.hpp"
 #include "game/effects/RegisterEffectsTypes.hpp"
 #include "game/modes/RegisterModesTypes.hpp"
 #include "game/ragdoll/RegisterRagdollTypes.hpp"
@@ -14,6 +15,7 @@
 #include "services/rateus/RegisterRateUsTypes.hpp"
 #include "services/remoteconfig/RegisterRemoteConfigTypes.hpp"
 
+#include "platform/animation/AnimationLibrary.hpp"
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/RegisterAnimationTypes.hpp"
 #include "platform/audio/AudioSystem.hpp"
@@ -47,7 +49,11 @@ void AddGameModules(ModuleList& modules) {
     modules.Add({"tween", engine::RegisterTweenTypes, [](GameApp& app) { app.world().System<engine::TweenSystem>(); }});
 #endif
     modules.Add({"animation", engine::RegisterAnimationTypes,
-                 [](GameApp& app) { engine::AnimationSystem::Install(app.world()); }});
+                 [](GameApp& app) {
+                     // Animation sets are read from the content folder the run was given.
+                     engine::AnimationLibrary::Global().SetDirectory((app.options().contentDir / "animations").string());
+                     engine::AnimationSystem::Install(app.world());
+                 }});
     modules.Add({"audio", engine::RegisterAudioTypes, [](GameApp& app) {
                      // Only the desktop sends the mix to a sound device.
                      app.world().System<engine::AudioSystem>().SetKeepOutput(!app.application().isHeadless());
@@ -77,7 +83,7 @@ void AddGameModules(ModuleList& modules) {
     modules.Add({"rate us", game::RegisterRateUsTypes, {}});
 
     // --- the autoplay bot (--autoplay) ----------------------------------------------------------
-    // modules.SetAutoplay({"bot", RegisterBotTypes, StartBot});
+    modules.SetAutoplay({"bot", {}, [](GameApp& app) { game::bot::StartAutoplayBot(app.world(), app.seed()); }});
 }
 
 } // namespace ragdoll

@@ -70,8 +70,23 @@ void Transform::SetRotation(Quat q) {
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
-    SetRotation(q);
-    SetPosition(p);
+    // One dirty walk for both (physics writes every body's pose this way each step).
+    q = q.Normalized();
+    if (parent_) {
+        parent_->UpdateWorld();
+        localRotation_ = (parent_->worldRotation_.Inverse() * q).Normalized();
+        localPosition_ = Vec3::Scale(InverseScale(parent_->worldScale_),
+                                     parent_->worldRotation_.Inverse() * (p - parent_->worldPosition_));
+    } else {
+        localRotation_ = q;
+        localPosition_ = p;
+    }
+    MarkDirty();
+    // The world pose is known: keep it rather than recompute it on the next read.
+    worldPosition_ = p;
+    worldRotation_ = q;
+    worldScale_ = parent_ ? Vec3::Scale(parent_->worldScale_, localScale_) : localScale_;
+    dirty_ = false;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
