@@ -1,0 +1,168 @@
+#include "game/bot/KickPlayStyle.hpp"
+
+#include "game/attacks/KickController.hpp"
+#include "game/bot/BotHand.hpp"
+#include "game/modes/PlayerController.hpp"
+#include "game/ragdoll/characterscript.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/World.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/math/Mathf.hpp"
+#include "platform/physics/Physics.hpp"
+#include "platform/render/Camera.hpp"
+
+#include <cmath>
+
+namespace game::bot {
+
+namespace {
+constexpr float kSlideFrom = 70;       // pixels from the target where the finger goes down
+constexpr int kSlideSteps = 3;         // moves onto the target
+constexpr double kSlideStep = 0.04;    // real seconds between them
+constexpr double kHold = 0.12;         // on the target before lifting
+constexpr double kGiveUp = 1.5;        // held without anything to aim at: lift over the floor
+constexpr double kStartTimeout = 0.5;  // a release the controller did not take
+constexpr double kTripTimeout = 40;    // longer than any trip the limb can make
+constexpr double kRetry = 0.25;        // nothing to aim at: look again after this
+
+engine::Camera* AimCamera(engine::World& world, KickController& kick) {
+    if (kick.mainCamera) return kick.mainCamera.get();
+    return engine::Camera::main(world);
+}
+float AimRange(const KickController& kick) { return kick.maxRange > 0 ? kick.maxRange : kick.OriginalRange; }
+bool ControlsOn() {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    PlayerController* player = session ? session->_playerController.get() : nullptr;
+    return session && (!player || !player->IsGameOver);
+}
+} // namespace
+
+void KickPlayStyle::Interrupted() {
+    state_ = State::Ready;
+    aim_ = {};
+}
+
+void KickPlayStyle::Play(BotContext& ctx) {
+    const double now = ctx.world.time().unscaledTime;
+    KickController* kick = KickController::Instance.get();
+    if (!kick || !GamePlayManager::Instance) return;
+
+    switch (state_) {
+    case State::Ready:
+        if (now >= retryAt_ && kick->isReady() && ControlsOn()) StartGesture(ctx, now);
+        return;
+
+    case State::Sliding: {
+        if (!Track(ctx)) {
+            if (now - since_ > kGiveUp) LiftOverFloor(ctx);
+            return;
+        }
+        ++slideStep_;
+        ctx.hand.MoveTo(engine::Vec2::Lerp(start_, aim_.screen, static_cast<float>(slideStep_) / kSlideSteps));
+        if (slideStep_ >= kSlideSteps) {
+            state_ = State::Holding;
+            since_ = now;
+        }
+        return;
+    }
+
+    case State::Holding:
+        if (!Track(ctx)) {
+            if (now - since_ > kGiveUp) LiftOverFloor(ctx);
+            return;
+        }
+        ctx.hand.MoveTo(aim_.screen);
+        if (now - since_ < kHold) return;
+        ctx.hand.Up(aim_.screen);
+        ++kicks_;
+        engine::Log::Info("autoplay: kicks ", aim_.character->gameObject().name, " at ", aim_.part->gameObject().name);
+        state_ = State::Released;
+        since_ = now;
+        return;
+
+    case State::Released:
+        // The controller takes the release in the next frame; then the trip runs.
+        if (!kick->isReady()) {
+            state_ = State::Travelling;
+            since_ = now;
+        } else if (now - since_ > kStartTimeout) {
+            state_ = State::Ready; // not taken (the controls went off): aim again
+        }
+        return;
+
+    case State::Travelling:
+        if (!kick->isReady() && now - since_ < kTripTimeout) return;
+        if (aim_.character && !aim_.character->IsDead)
+            engine::Log::Info("autoplay: the kick missed ", aim_.character->gameObject().name);
+        state_ = State::Ready;
+        aim_ = {};
+        return;
+    }
+}
+
+void KickPlayStyle::StartGesture(BotContext& ctx, double now) {
+    KickController& kick = *KickController::Instance;
+    engine::Camera* camera = AimCamera(ctx.world, kick);
+    std::vector<characterscript*> alive = LivingRagdolls();
+    if (!camera || alive.empty()) return;
+
+    // From a random ragdoll on, the first one with a part in sight.
+    const int first = ctx.random.Range(0, static_cast<int>(alive.size()));
+    std::optional<AimPoint> aim;
+    for (size_t i = 0; i < alive.size() && !aim; ++i)
+        aim = FindAimPoint(ctx.world, *camera, *alive[(first + i) % alive.size()], kick.targetLayer, AimRange(kick), ctx.random);
+    if (!aim) {
+        retryAt_ = now + kRetry;
+        return;
+    }
+    aim_ = *aim;
+
+    // Down a little way off the part, on nothing of the UI.
+    auto& input = ctx.world.System<engine::InputSystem>();
+    const float angle = ctx.random.Range(0.0f, 6.2831853f);
+    start_ = {aim_.screen.x + kSlideFrom * std::cos(angle), aim_.screen.y + kSlideFrom * std::sin(angle)};
+    start_.x = engine::Mathf::Clamp(start_.x, 1.0f, static_cast<float>(input.screenWidth() - 1));
+    start_.y = engine::Mathf::Clamp(start_.y, 1.0f, static_cast<float>(input.screenHeight() - 1));
+    if (!ScreenPointFree(ctx.world, start_)) start_ = aim_.screen;
+    ctx.hand.Down(start_, "kick");
+    slideStep_ = 0;
+    state_ = State::Sliding;
+    since_ = now;
+}
+
+bool KickPlayStyle::Track(BotContext& ctx) {
+    KickController* kick = KickController::Instance.get();
+    engine::Camera* camera = kick ? AimCamera(ctx.world, *kick) : nullptr;
+    if (!camera) return false;
+    // The same part while it stays in sight, else any part of any living ragdoll.
+    if (aim_.character && !aim_.character->IsDead && aim_.part) {
+        if (auto again = AimAt(ctx.world, *camera, *aim_.character, *aim_.part, kick->targetLayer, AimRange(*kick))) {
+            aim_ = *again;
+            return true;
+        }
+    }
+    for (characterscript* c : LivingRagdolls())
+        if (auto other = FindAimPoint(ctx.world, *camera, *c, kick->targetLayer, AimRange(*kick), ctx.random)) {
+            aim_ = *other;
+            return true;
+        }
+    return false;
+}
+
+void KickPlayStyle::LiftOverFloor(BotContext& ctx) {
+    // Low on the screen the ray meets the floor close by: the limb is back soon.
+    auto& input = ctx.world.System<engine::InputSystem>();
+    engine::Vec2 at{input.screenWidth() * 0.5f, input.screenHeight() * 0.12f};
+    ctx.hand.MoveTo(at);
+    ctx.hand.Up(at);
+    engine::Log::Info("autoplay: nothing to kick, lifts over the floor");
+    state_ = State::Released;
+    since_ = ctx.world.time().unscaledTime;
+    aim_ = {};
+}
+
+} // namespace game::bot

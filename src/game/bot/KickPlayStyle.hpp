@@ -1,0 +1,38 @@
+#pragma once
+// The kicking and punching mode as a person plays it: put the finger down near a living
+// ragdoll, slide onto a body part, hold a moment while the limb turns to it, lift when the point
+// under the finger is still on the body, and wait for the limb to strike and come back.
+//
+// The finger follows the part while it is down (ragdolls sway, heads turn). With nothing left to
+// aim at while the finger is down, it lifts over the floor, so the limb's trip stays short.
+
+#include "game/bot/PlayStyle.hpp"
+
+namespace game::bot {
+
+class KickPlayStyle final : public PlayStyle {
+public:
+    const char* name() const override { return "kick"; }
+    void Play(BotContext& ctx) override;
+    void Interrupted() override;
+
+    int kicks() const { return kicks_; }
+
+private:
+    enum class State { Ready, Sliding, Holding, Released, Travelling };
+
+    void StartGesture(BotContext& ctx, double now);
+    // Where the aimed part is now, re-aimed on any living ragdoll when it is out of sight.
+    bool Track(BotContext& ctx);
+    void LiftOverFloor(BotContext& ctx);
+
+    State state_ = State::Ready;
+    double since_ = 0;   // real time the current state began
+    double retryAt_ = 0; // nothing to aim at: look again from then
+    int slideStep_ = 0;
+    engine::Vec2 start_;
+    AimPoint aim_;
+    int kicks_ = 0;
+};
+
+} // namespace game::bot

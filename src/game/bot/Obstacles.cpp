@@ -1,0 +1,59 @@
+#include "game/bot/Obstacles.hpp"
+
+#include "game/modes/ModesManager.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "game/session/Prefs.hpp"
+#include "game/session/StoreKeys.hpp"
+#include "game/session/UIManager.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/World.hpp"
+#include "platform/ui/Button.hpp"
+#include "services/rateus/RateUsManager.hpp"
+
+namespace game::bot {
+
+namespace {
+UIManager* Flow() {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    return session ? session->_uiManager.get() : nullptr;
+}
+bool Clickable(const engine::Button* b) { return b && b->IsInteractable(); }
+} // namespace
+
+engine::Button* FindButton(engine::GameObject& root, const std::string& preferred) {
+    engine::Button* any = nullptr;
+    for (engine::Button* b : root.GetComponentsInChildren<engine::Button>()) {
+        if (!Clickable(b)) continue;
+        if (!preferred.empty() && b->gameObject().name == preferred) return b;
+        if (!any) any = b;
+    }
+    return any;
+}
+
+std::vector<Obstacle> DefaultObstacles() {
+    std::vector<Obstacle> list;
+    list.push_back({"mode screen", [](engine::World& world) -> engine::Button* {
+                        ModesManager* modes = world.FindObjectOfType<ModesManager>();
+                        if (!modes || !modes->screenOn()) return nullptr;
+                        // The stored mode's card, as a person keeps the mode they play.
+                        if (const ModeData* card = modes->CardAt(Prefs::GetInt(keys::SelectedMode, 1));
+                            card && Clickable(card->_button.get()))
+                            return card->_button.get();
+                        for (const ModeData& card : modes->GameModes)
+                            if (Clickable(card._button.get())) return card._button.get();
+                        return modes->ModeManagerScreen ? FindButton(*modes->ModeManagerScreen) : nullptr;
+                    }});
+    list.push_back({"gun-unlock popup", [](engine::World&) -> engine::Button* {
+                        UIManager* flow = Flow();
+                        if (!flow || !flow->gunPanel || !flow->gunPanel->activeInHierarchy()) return nullptr;
+                        return FindButton(*flow->gunPanel);
+                    }});
+    list.push_back({"rate-us prompt", [](engine::World&) -> engine::Button* {
+                        UIManager* flow = Flow();
+                        if (!flow || !flow->rateus || !flow->rateus->gameObject().activeInHierarchy()) return nullptr;
+                        return FindButton(flow->rateus->gameObject(), "NoThanksButton");
+                    }});
+    return list;
+}
+
+} // namespace game::bot
