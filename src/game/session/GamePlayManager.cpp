@@ -8,6 +8,8 @@
 #include "game/attacks/ShootingController.hpp"
 #include "game/attacks/ShurikenController.hpp"
 #include "game/modes/PlayerController.hpp"
+#include "game/ragdoll/RagDollData.hpp"
+#include "game/ragdoll/animatorIl.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GlobalThread.hpp"
 #include "game/session/LevelData.hpp"
@@ -250,9 +252,15 @@ engine::Routine GamePlayManager::DelayLookForward() {
     co_await engine::Wait::RealSeconds(lookDelay);
     for (auto& ragdoll : RagDollLookatList) {
         if (!ragdoll) continue;
-        auto* animator = ragdoll->gameObject().GetComponentInChildren<engine::Animator>(true);
+        engine::GameObject& go = ragdoll->gameObject();
+        auto* animator = go.GetComponent<engine::Animator>();
         if (!animator || !animator->runtimeAnimatorController) continue;
         animator->SetLookAtWeight(0);
+        if (auto* ik = go.GetComponent<animatorIl>()) {
+            ik->isActiveIk = false;
+            ik->LookPosition = nullptr;
+        }
+        if (auto* data = go.GetComponent<RagDollData>()) data->isActiveIk = false;
         animator->speed = 1;
     }
 }
