@@ -116,8 +116,8 @@ void ModesManager::Start() {
         if (selected && card.ModeName == selected->ModeName) SetActive(card.SelectedObject, true);
     }
 
-    // The screen opens by itself once per app run.
-    if (!InGameAd::ModeShown) {
+    // The screen opens by itself once per app run (a scene without one leaves the flag alone).
+    if (!InGameAd::ModeShown && ModeManagerScreen) {
         InGameAd::ModeShown = true;
         openModeManagerScreen();
         if (!Prefs::HasKey(keys::FirstUse)) {
