@@ -128,9 +128,20 @@ TEST(GameApp, AutoplayWithoutABotSaysSo) {
     o.autoplay = true;
     ragdoll::ModuleList modules;
     ragdoll::AddGameModules(modules);
+    modules.SetAutoplay({"none", {}, {}}); // a bot with nothing to start
     std::string error;
     ASSERT_TRUE(GameApp::Create(o, modules, error)) << error;
     EXPECT_TRUE(log->Contains("no autoplay bot exists yet"));
+}
+
+TEST(GameApp, AutoplayStartsTheGamesBot) {
+    apptest::TestFolder folder;
+    engine::ScopedLogCapture log;
+    LaunchOptions o = Options(folder);
+    o.autoplay = true;
+    std::string error;
+    ASSERT_TRUE(GameApp::Create(o, error)) << error;
+    EXPECT_TRUE(log->Contains("autoplay: bot plays"));
 }
 
 TEST(GameApp, PrefsJsonKeepsEachTypeAndShortDecimals) {

@@ -204,12 +204,12 @@ TEST(RagdollRun, ScriptedInputReachesTheGameAndTheUi) {
     EXPECT_NE(r.out.find("(button)"), std::string::npos) << r.out;
 }
 
-TEST(RagdollRun, FlagsWithoutTheirPartsYetSaySoAndRunOn) {
+TEST(RagdollRun, FlagsWithoutTheirPartsHereSaySoAndRunOn) {
     TestFolder dir;
     ProcessResult r = Ragdoll({"--headless", "--frames", "2", "--data-dir", (dir / "data").string(), "--autoplay",
                                "--screenshot", (dir / "shot.png").string(), "--offline"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("no autoplay bot exists yet"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("autoplay: bot plays"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("--screenshot"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("offline"), std::string::npos) << r.out;
 }
@@ -236,6 +236,17 @@ TEST(RagdollRun, ADisplayThatCannotBeOpenedFallsBackToHeadless) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE((r.out + r.err).find("running headless"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.out.find("Headless run: 5 frames"), std::string::npos) << r.out;
+}
+
+TEST(RagdollRun, WithoutADisplayTheBotPlaysAMinuteAndSaysHowManyLevelsItWon) {
+    TestFolder dir;
+    ProcessResult r = apptest::RunProcess(RAGDOLL_BINARY, {"--data-dir", (dir / "data").string(), "--seed", "5"},
+                                          {"DISPLAY=", "WAYLAND_DISPLAY="});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Headless run: 3600 frames"), std::string::npos) << r.out;
+    size_t at = r.out.find("The bot won ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_GT(std::stoi(r.out.substr(at + 12)), 0) << r.out;
 }
 
 TEST(RagdollRun, HelpExitsZero) {

@@ -270,3 +270,27 @@ TEST(Lifecycle, EventSubscribeAndUnsubscribe) {
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
 }
+
+TEST(Lifecycle, OnDestroyMayDestroyAnotherRootOutrightDuringAnUnload) {
+    struct Releaser : Component {
+        Ref<GameObject> other;
+        void OnDestroy() override {
+            if (other) world().DestroyImmediate(other.get());
+        }
+    };
+    for (bool unloadByScene : {true, false}) {
+        auto world = std::make_unique<World>();
+        world->SetSceneLoader([](World&, const std::string&, std::string&) { return true; });
+        GameObject& first = world->CreateObject("first");
+        GameObject& second = world->CreateObject("second");
+        first.AddComponent<Releaser>().other = &second;
+        Ref<GameObject> secondRef(&second);
+        if (unloadByScene) {
+            world->LoadSceneNow("Empty");
+            EXPECT_FALSE(secondRef);
+            EXPECT_TRUE(world->roots().empty());
+        }
+        world.reset(); // the teardown meets the same case
+        EXPECT_FALSE(secondRef);
+    }
+}

@@ -34,6 +34,12 @@ public:
         co_await Child();
         steps.push_back("parent-end");
     }
+    // A condition that owns what it captures is named before the co_await.
+    Routine OwningCondition(std::shared_ptr<bool> ready) {
+        std::function<bool()> isReady = [ready] { return *ready; };
+        co_await Wait::Until(isReady);
+        steps.push_back("owned");
+    }
     Routine EndOfFrame() {
         co_await Wait::EndOfFrame();
         steps.push_back("end-of-frame");
@@ -75,6 +81,20 @@ TEST(Routine, WaitsForAConditionAndForANestedRoutine) {
     for (auto& s : r.steps)
         if (s != "late") order.push_back(s);
     EXPECT_EQ(order, (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end", "flag"}));
+}
+
+TEST(Routine, ANamedConditionKeepsWhatItOwnsAlive) {
+    World world;
+    auto& r = world.CreateObject("r").AddComponent<Runner>();
+    auto ready = std::make_shared<bool>(false);
+    r.StartRoutine(r.OwningCondition(ready));
+    EXPECT_EQ(ready.use_count(), 4); // here, the parameter, the named condition and its copy in the wait
+    world.Step(kFrame);
+    *ready = true;
+    world.Step(kFrame);
+    EXPECT_EQ(std::count(r.steps.begin(), r.steps.end(), "owned"), 1);
+    world.Step(kFrame);
+    EXPECT_EQ(ready.use_count(), 1);
 }
 
 TEST(Routine, EndOfFrameRunsAfterLateUpdate) {

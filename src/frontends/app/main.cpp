@@ -68,6 +68,18 @@ int main(int argc, char** argv) {
     }
     options.platform = desktop ? engine::RuntimePlatform::Desktop : engine::RuntimePlatform::Headless;
 
+    // Started plainly on a machine with no display (a server, a terminal): show the game working
+    // by letting the bot play a minute of it, and say how many levels it won.
+    const bool showcase = !desktop && !options.headless && !options.frames && !options.seconds && !options.autoplay &&
+                          !options.inputFile;
+    auto levelsWon = std::make_shared<LinePrefixCounter>("Progression complete:");
+    if (showcase) {
+        options.autoplay = true;
+        options.seconds = 60;
+        engine::Log::AddSink(levelsWon);
+        engine::Log::Info("No display: the bot plays one minute of the game headless");
+    }
+
     auto app = GameApp::Create(options, error);
     if (!app) return Fail(error);
 
@@ -97,6 +109,10 @@ int main(int argc, char** argv) {
     if (!desktop) {
         HeadlessResult result = RunHeadless(*app);
         std::cout << DescribeRun(*app, result, *counter) << std::flush;
+        if (showcase)
+            std::cout << "The bot won " << levelsWon->count() << " level" << (levelsWon->count() == 1 ? "" : "s")
+                      << " in " << *options.seconds << " s of play (run with a display to play it yourself)\n"
+                      << std::flush;
     }
 
     if (!app->Shutdown(error)) {

@@ -42,6 +42,20 @@ private:
     std::array<std::atomic<int64_t>, 3> counts_{};
 };
 
+// Counts the log lines that begin with a given text (levels won, for the summary of a bot run).
+class LinePrefixCounter final : public engine::LogSink {
+public:
+    explicit LinePrefixCounter(std::string prefix) : prefix_(std::move(prefix)) {}
+    void Write(const engine::LogRecord& record) override {
+        if (record.text.compare(0, prefix_.size(), prefix_) == 0) ++count_;
+    }
+    int64_t count() const { return count_.load(); }
+
+private:
+    std::string prefix_;
+    std::atomic<int64_t> count_{0};
+};
+
 // What happened, for people: frames and time, the scene's objects and where they ended, the log.
 std::string DescribeRun(GameApp& app, const HeadlessResult& result, const LogCounterSink& log);
 

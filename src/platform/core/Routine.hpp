@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -122,8 +123,27 @@ inline detail::Awaiter EndOfFrame() { return detail::Make(WaitKind::EndOfFrame);
 inline detail::Awaiter FixedStep() { return detail::Make(WaitKind::FixedStep); }
 inline detail::Awaiter Seconds(float s) { return detail::Make(WaitKind::GameSeconds, s); }
 inline detail::Awaiter RealSeconds(float s) { return detail::Make(WaitKind::RealSeconds, s); }
-inline detail::Awaiter Until(std::function<bool()> condition) { return detail::Make(WaitKind::Until, 0, std::move(condition)); }
-inline detail::Awaiter While(std::function<bool()> condition) { return detail::Make(WaitKind::While, 0, std::move(condition)); }
+// Conditions. g++ 12 destroys a closure that owns what it captures (a shared_ptr, a string)
+// twice when it is made inside a co_await expression, which corrupts the heap. So a closure is
+// taken inline only when destroying it does nothing (captures by reference, `this`, numbers);
+// any other condition is written as a named std::function first:
+//   std::function<bool()> done = [op] { return op->isDone(); };
+//   co_await Wait::Until(done);
+template <class F>
+    requires(std::is_invocable_r_v<bool, F&> && std::is_trivially_destructible_v<std::decay_t<F>>)
+detail::Awaiter Until(F condition) {
+    return detail::Make(WaitKind::Until, 0, std::function<bool()>(condition));
+}
+inline detail::Awaiter Until(const std::function<bool()>& condition) { return detail::Make(WaitKind::Until, 0, condition); }
+detail::Awaiter Until(std::function<bool()>&&) = delete; // see above: name the condition first
+
+template <class F>
+    requires(std::is_invocable_r_v<bool, F&> && std::is_trivially_destructible_v<std::decay_t<F>>)
+detail::Awaiter While(F condition) {
+    return detail::Make(WaitKind::While, 0, std::function<bool()>(condition));
+}
+inline detail::Awaiter While(const std::function<bool()>& condition) { return detail::Make(WaitKind::While, 0, condition); }
+detail::Awaiter While(std::function<bool()>&&) = delete;
 
 } // namespace Wait
 

@@ -24,9 +24,10 @@ World::World(TimeSettings settings) {
 
 World::~World() {
     // Tear down as a scene unload would, so OnDisable/OnDestroy run and no routine outlives us.
-    std::vector<GameObject*> roots = roots_;
-    for (GameObject* r : roots)
-        if (IsAlive(r)) DestroyNow(*r);
+    // Handles, not pointers: an OnDestroy may destroy another root outright.
+    std::vector<Ref<GameObject>> roots(roots_.begin(), roots_.end());
+    for (auto& r : roots)
+        if (GameObject* o = r.get()) DestroyNow(*o);
     routines_.Clear();
     invoker_.Clear();
     objects_.clear();
@@ -368,9 +369,9 @@ std::shared_ptr<AsyncOperation> World::LoadSceneAsync(std::string name) {
 
 bool World::LoadSceneNow(const std::string& name, std::string* error) {
     // Everything but the persistent objects leaves with the old scene.
-    std::vector<GameObject*> roots = roots_;
-    for (GameObject* r : roots)
-        if (IsAlive(r) && !r->persistent_ && !r->isTemplate_) DestroyNow(*r);
+    std::vector<Ref<GameObject>> roots(roots_.begin(), roots_.end());
+    for (auto& r : roots)
+        if (GameObject* o = r.get(); o && !o->persistent_ && !o->isTemplate_) DestroyNow(*o);
     ForEachSystem([&](WorldSystem& s) { s.OnSceneUnloaded(); });
     std::erase_if(updateList_, [](const Ref<Component>& r) { return !r; });
     std::erase_if(pendingStart_, [](const Ref<Component>& r) { return !r; });

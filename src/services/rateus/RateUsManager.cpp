@@ -61,18 +61,17 @@ engine::Routine RateUsManager::RequestReviewsRoutine() {
     _reviewManager = &CreateReviewManager(world());
     GlobalThread::SetFiveStarRated(true);
     auto request = _reviewManager->RequestReviewFlow();
-    // The waits are named: g++ 12 destroys a capturing lambda made inside a co_await expression
-    // twice.
-    auto requestDone = engine::Wait::Until([request] { return request->isDone(); });
-    co_await requestDone;
+    // Conditions that own what they capture are named (see Wait::Until).
+    std::function<bool()> requestDone = [request] { return request->isDone(); };
+    co_await engine::Wait::Until(requestDone);
     if (request->Error() != ReviewErrorCode::NoError || !request->GetResult()) {
         engine::Log::Error("RequestReviewFlowError");
         co_return;
     }
     _playReviewInfo = *request->GetResult();
     auto launch = _reviewManager->LaunchReviewFlow(*_playReviewInfo);
-    auto launchDone = engine::Wait::Until([launch] { return launch->isDone(); });
-    co_await launchDone;
+    std::function<bool()> launchDone = [launch] { return launch->isDone(); };
+    co_await engine::Wait::Until(launchDone);
     _playReviewInfo.reset();
     if (launch->Error() != ReviewErrorCode::NoError) {
         engine::Log::Error("LaunchReviewFlowError");
