@@ -1,0 +1,189 @@
+// The reach-and-hit cycle of the kick: aim while held, travel on release, strike on arrival,
+// hold and return; the kill with the head turns of the others; dead characters and props.
+
+#include "attacks/KickFixture.hpp"
+
+#include "platform/animation/Animator.hpp"
+
+#include <map>
+
+namespace kicktest {
+namespace {
+
+TEST_F(KickTest, AReleaseOnNothingFliesTheWholeRangeAndOnlyThenReturns) {
+    const Vec2 sky{270, 950};
+    const Ray ray = camera->ScreenPointToRay(sky);
+    const Vec3 home = limb->transform().position();
+    TapAt(sky);
+    ASSERT_TRUE(kick->isKicking);
+    EXPECT_EQ(kick->currentTarget.get(), nullptr);
+    EXPECT_NEAR(Vec3::Distance(ray.origin, kick->targetPosition), 300.0f, 0.01f);
+    const Vec3 target = kick->targetPosition;
+    const double trip = Vec3::Distance(home, target) / kick->moveSpeed;
+
+    // On the way: 20 units a second, releases ignored, no sound yet.
+    double t = 1.0 / 60;
+    for (; t < 1.0; t += 1.0 / 60) Frame();
+    EXPECT_NEAR(Vec3::Distance(home, limb->transform().position()), 20.0f * t, 0.5f);
+    TapAt({100, 100});
+    t += 2.0 / 60;
+    EXPECT_EQ(kick->targetPosition, target);
+    while (kick->isKicking && t < 60) {
+        EXPECT_EQ(shooting->playCount(), 0) << "at " << t << " s";
+        Frame();
+        t += 1.0 / 60;
+    }
+    EXPECT_NEAR(t, trip, 0.05) << "the limb arrives after the whole range";
+    EXPECT_LT(Vec3::Distance(limb->transform().position(), target), kick->distaceToHit);
+    EXPECT_EQ(shooting->playCount(), 1) << "the miss sound, on arrival";
+    EXPECT_TRUE(kick->isRetracting);
+
+    // The hold where it arrived, then the way back at 1.25 times the speed.
+    const Vec3 arrived = limb->transform().position();
+    for (int i = 0; i < 9; ++i) Frame();
+    EXPECT_EQ(limb->transform().position(), arrived);
+    const double back = RunUntilReady();
+    EXPECT_NEAR(back, 0.05 + Vec3::Distance(arrived, home) / (1.25 * kick->moveSpeed), 0.05);
+    EXPECT_EQ(limb->transform().position(), home);
+    EXPECT_EQ(kick->currentTarget.get(), nullptr);
+    EXPECT_EQ(kick->maxRange, 300.0f);
+}
+
+TEST_F(KickTest, AKickKillsAtOnceAndTheOthersLookAtTheStruckPart) {
+    characterscript* left = AddRagdoll({-1.2f, 0, 2}, "Left");
+    characterscript* middle = AddRagdoll({0, 0, 2}, "Middle");
+    characterscript* right = AddRagdoll({1.2f, 0, 2}, "Right");
+    for (int i = 0; i < 20; ++i) Frame();
+    int deadTasks = 0;
+    middle->OnEnemyDeadTask.AddListener([&] { ++deadTasks; });
+
+    TapAt(ScreenOf(Bone(*middle, "mixamorig:Spine1").position()));
+    ASSERT_TRUE(kick->isKicking);
+    EXPECT_EQ(kick->currentTarget.get(), &Bone(*middle, "mixamorig:Spine1"));
+    double t = 0;
+    while (!middle->IsDead && t < 5) {
+        Frame();
+        t += 1.0 / 60;
+    }
+    ASSERT_TRUE(middle->IsDead);
+    EXPECT_EQ(registry.size(), 2u);
+    EXPECT_EQ(GlobalThread::KilledRagDolls(), 1);
+    EXPECT_EQ(deadTasks, 2) << "the kill check's and the kick's own";
+    EXPECT_EQ(shooting->playCount(), 1) << "the kick sound";
+    EXPECT_EQ(deathAudio->playCount(), 1);
+    EXPECT_TRUE(log->Contains("Successfully Hitted The Targeted Enemy ::: Middle"));
+    EXPECT_TRUE(left->isLooking() && right->isLooking());
+
+    // The heads turn toward the struck part for a moment and are back in their pose about 0.7 s
+    // after the kick, each in the frame its turn ends.
+    const double struck = world.time().unscaledTime;
+    for (int i = 0; i < 18; ++i) Frame();
+    for (characterscript* other : {left, right})
+        EXPECT_GT(Quat::Angle(other->affectedBone->rotation(), other->_originalRotationOfHeadBone), 5.0f) << "turned";
+    std::map<characterscript*, double> back;
+    for (int i = 0; i < 60 && back.size() < 2; ++i) {
+        Frame();
+        for (characterscript* other : {left, right})
+            if (!other->isLooking() && !back.count(other)) {
+                back[other] = world.time().unscaledTime - struck;
+                EXPECT_LT(Quat::Angle(other->affectedBone->rotation(), other->_originalRotationOfHeadBone), 0.01f);
+                EXPECT_FLOAT_EQ(other->anim->speed, 1);
+            }
+    }
+    ASSERT_EQ(back.size(), 2u);
+    for (auto& [other, seconds] : back) EXPECT_NEAR(seconds, 0.7, 3.0 / 60) << other->gameObject().name;
+    RunUntilReady();
+    EXPECT_EQ(limb->transform().position(), kick->originalPosition);
+}
+
+TEST_F(KickTest, ACharacterAlreadyDeadOnlyGetsTheKickSound) {
+    characterscript* victim = AddRagdoll({0, 0, 2}, "Victim");
+    characterscript* bystander = AddRagdoll({1.4f, 0, 2}, "Bystander");
+    for (int i = 0; i < 20; ++i) Frame();
+    victim->OnCharacterDead(CharacterDeath::Impact(0)); // an explosion got there first
+    int deadTasks = 0;
+    victim->OnEnemyDeadTask.AddListener([&] { ++deadTasks; });
+    const int pulses = haptics->pulses;
+
+    TapAt(ScreenOf(Bone(*victim, "mixamorig:Spine1").position()));
+    ASSERT_NE(kick->currentTarget.get(), nullptr);
+    RunUntilReady();
+    EXPECT_EQ(shooting->playCount(), 1) << "the kick sound and nothing else";
+    EXPECT_EQ(deathAudio->playCount(), 1) << "no second death sound";
+    EXPECT_EQ(haptics->pulses, pulses);
+    EXPECT_EQ(GlobalThread::KilledRagDolls(), 1);
+    EXPECT_EQ(deadTasks, 0);
+    EXPECT_FALSE(bystander->isLooking());
+    EXPECT_FALSE(log->Contains("Successfully Hitted"));
+}
+
+// Stand-ins for the prop kinds the kick sets off, registered under the names the level content
+// uses for them.
+template <int Kind>
+struct PropProbe : Component {
+    int calls = 0;
+    void Call() { ++calls; }
+};
+struct Breakable final : PropProbe<0> {
+    static constexpr std::string_view kTypeName = "BreakableObjectHandler";
+    static void Reflect(TypeBuilder<Breakable>& t) { t.Method("BreakObject", &Breakable::Call); }
+};
+struct Effecting final : PropProbe<1> {
+    static constexpr std::string_view kTypeName = "EffectingObjectsHandler";
+    static void Reflect(TypeBuilder<Effecting>& t) { t.Method("OnHitBullet", &Effecting::Call); }
+};
+struct Barrel final : PropProbe<2> {
+    static constexpr std::string_view kTypeName = "ExplosiveBarrel";
+    static void Reflect(TypeBuilder<Barrel>& t) { t.Method("Explode", &Barrel::Call); }
+};
+
+TEST_F(KickTest, StruckPropsReactByTheirKind) {
+    struct Case {
+        const char* tag;
+        int kind;   // 0 breakable, 1 interactive prop, 2 explosive charge
+        int calls;
+    };
+    const Case cases[] = {{"wall", 0, 1}, {"Chair", 1, 1}, {"Barrel", 2, 1}, {"Untagged", 2, 0}};
+    int sounds = 0;
+    for (const Case& c : cases) {
+        GameObject& prop = world.CreateObject("Prop");
+        prop.tag = c.tag;
+        prop.transform().SetPosition({0, 1.0f, 2});
+        prop.AddComponent<BoxCollider>().SetSize({0.6f, 0.9f, 0.6f});
+        PropProbe<0>* probe0 = c.kind == 0 ? &prop.AddComponent<Breakable>() : nullptr;
+        PropProbe<1>* probe1 = c.kind == 1 ? &prop.AddComponent<Effecting>() : nullptr;
+        PropProbe<2>* probe2 = c.kind == 2 ? &prop.AddComponent<Barrel>() : nullptr;
+        Frame();
+        TapAt(ScreenOf(prop.transform().position()));
+        ASSERT_EQ(kick->currentTarget.get(), &prop.transform()) << c.tag;
+        RunUntilReady();
+        const int calls = probe0 ? probe0->calls : probe1 ? probe1->calls : probe2->calls;
+        EXPECT_EQ(calls, c.calls) << c.tag;
+        EXPECT_EQ(shooting->playCount(), ++sounds) << "the miss sound, " << c.tag;
+        world.Destroy(&prop);
+        Frame();
+    }
+}
+
+TEST_F(KickTest, NothingHappensOutsideTheModeOrWithTheControlsOff) {
+    characterscript* target = AddRagdoll({0, 0, 2}, "Target");
+    const Vec2 at = ScreenOf(Bone(*target, "mixamorig:Spine1").position());
+    player->IsGameOver = true;
+    TapAt(at);
+    EXPECT_TRUE(kick->isReady());
+    player->IsGameOver = false;
+    session->CurrentGameMode = GameMode::Guns;
+    TapAt(at);
+    EXPECT_TRUE(kick->isReady());
+
+    // Back in the mode, a held finger turns the limb toward the point under it.
+    session->CurrentGameMode = GameMode::Kicking;
+    world.System<InputSystem>().Press(at.x, at.y);
+    Frame();
+    const Vec3 toTarget = (kick->targetPosition - limb->transform().position()).Normalized();
+    EXPECT_NEAR(Vec3::Dot(limb->transform().forward(), toTarget), 1.0f, 1e-4f);
+    EXPECT_TRUE(kick->isReady()) << "holding only aims";
+}
+
+} // namespace
+} // namespace kicktest
