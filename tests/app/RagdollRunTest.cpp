@@ -249,6 +249,24 @@ TEST(RagdollRun, WithoutADisplayTheBotPlaysAMinuteAndSaysHowManyLevelsItWon) {
     EXPECT_GT(std::stoi(r.out.substr(at + 12)), 0) << r.out;
 }
 
+TEST(RagdollRun, EventsFileGetsTheRunsEventsAsJsonLines) {
+    TestFolder dir;
+    const fs::path events = dir / "events.jsonl";
+    ProcessResult r = Ragdoll({"--headless", "--autoplay", "--seconds", "40", "--seed", "5", "--scene", "Gameplay",
+                               "--data-dir", (dir / "data").string(), "--events", events.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream lines(ReadFile(events));
+    std::string line;
+    int starts = 0, completes = 0;
+    while (std::getline(lines, line)) {
+        nlohmann::json e = nlohmann::json::parse(line);
+        ASSERT_TRUE(e.contains("kind") && e.contains("name") && e["params"].is_object()) << line;
+        if (e["kind"] == "progression") (e["params"]["status"] == "start" ? starts : completes) += 1;
+    }
+    EXPECT_GT(completes, 0);
+    EXPECT_GE(starts, completes);
+}
+
 TEST(RagdollRun, HelpExitsZero) {
     ProcessResult r = Ragdoll({"--help"});
     EXPECT_EQ(r.exitCode, 0);

@@ -11,6 +11,7 @@
 #include "game/ragdoll/RegisterRagdollTypes.hpp"
 #include "game/session/RegisterSessionTypes.hpp"
 #include "services/ads/RegisterAdsTypes.hpp"
+#include "services/analytics/AnalyticsEvents.hpp"
 #include "services/analytics/RegisterAnalyticsTypes.hpp"
 #include "services/rateus/RegisterRateUsTypes.hpp"
 #include "services/remoteconfig/RegisterRemoteConfigTypes.hpp"
@@ -33,6 +34,9 @@
 #if RAGDOLL_HAVE_TWEEN
 #include "platform/tween/RegisterTweenTypes.hpp"
 #include "platform/tween/TweenSystem.hpp"
+
+#include <fstream>
+#include <memory>
 #endif
 
 namespace ragdoll {
@@ -78,7 +82,22 @@ void AddGameModules(ModuleList& modules) {
 
     // --- outside services ----------------------------------------------------------------------
     modules.Add({"remote config", game::RegisterRemoteConfigTypes, {}});
-    modules.Add({"analytics", game::RegisterAnalyticsTypes, {}});
+    modules.Add({"analytics", game::RegisterAnalyticsTypes, [](GameApp& app) {
+                     // Every analytics, progression and attribution event as a JSON line: this run's
+                     // alone in a file named by --events, appended in the data folder's own file.
+                     const bool named = app.options().eventsFile.has_value();
+                     auto file = std::make_shared<std::ofstream>(
+                         app.eventsFile(), named ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+                     if (!*file) {
+                         engine::Log::Error("analytics: cannot write ", app.eventsFile().string());
+                         return;
+                     }
+                     game::AnalyticsEvents::SetSink([file](const game::AnalyticsEvent& e) {
+                         nlohmann::json line = {{"kind", e.kind}, {"name", e.name}, {"params", e.params}};
+                         *file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+                         file->flush();
+                     });
+                 }});
     modules.Add({"ads", game::RegisterAdsTypes, {}});
     modules.Add({"rate us", game::RegisterRateUsTypes, {}});
 
