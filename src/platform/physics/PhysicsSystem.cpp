@@ -685,6 +685,7 @@ void PhysicsSystem::Impl::AddBody(Rigidbody& rb) {
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kBodyObject);
     b.depth = Depth(rb.transform());
+    depthOrderDirty = true;
     rb.proxy_ = &b;
     bodies.push_back(std::move(owned));
 
@@ -1084,7 +1085,10 @@ void PhysicsSystem::Impl::Sync() {
         uint32_t v = t.changeVersion();
         if (v == b.version) continue;
         b.version = v;
-        b.depth = Depth(t);
+        if (int d = Depth(t); d != b.depth) {
+            b.depth = d;
+            depthOrderDirty = true;
+        }
         if (std::find(rebuild.begin(), rebuild.end(), &b) != rebuild.end()) continue;
         Pose o = ObjectPose(t);
         btTransform w = ToBt(o.position + o.rotation * b.com, o.rotation);
@@ -1126,46 +1130,54 @@ void PhysicsSystem::Impl::Step(float dt) {
         btRigidBody& body = *b.body;
         b.preStepVelocity = FromBt(body.getLinearVelocity());
         b.activeBeforeStep = body.isActive();
-        if (b.rb->isKinematic() || !body.isActive()) continue;
-        float ld = 1.0f / (1.0f + std::max(0.0f, b.rb->drag()) * dt);
-        float ad = 1.0f / (1.0f + std::max(0.0f, b.rb->angularDrag()) * dt);
-        body.setLinearVelocity(body.getLinearVelocity() * ld);
-        body.setAngularVelocity(body.getAngularVelocity() * ad);
+        if (b.rb->isKinematic() || !b.activeBeforeStep) continue;
+        // Drag is a no-op at zero; skip the velocity round trip then.
+        float drag = b.rb->drag(), angularDrag = b.rb->angularDrag();
+        if (drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + drag * dt)));
+        if (angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + angularDrag * dt)));
     }
     dynamics->stepSimulation(dt, 0, dt);
-    for (auto& bp : bodies) {
-        BodyProxy& b = *bp;
-        if (b.rb->isKinematic()) continue;
-        btVector3 w = b.body->getAngularVelocity();
-        float maxW = std::max(0.0f, b.rb->maxAngularVelocity());
-        if (w.length2() > maxW * maxW && w.length2() > 0) b.body->setAngularVelocity(w * (maxW / w.length()));
-    }
+    // Bullet sized the bounds before the solver ran; a query before the next step refreshes
+    // them (the next step refreshes them anyway).
+    aabbsStale = true;
     ProjectJoints();
     WriteBack();
     inStep = false;
     GatherAndDeliverContacts();
 }
 
+void PhysicsSystem::Impl::RefreshAabbs() {
+    if (!aabbsStale) return;
+    aabbsStale = false;
+    dynamics->updateAabbs();
+}
+
 void PhysicsSystem::Impl::WriteBack() {
-    // Parents before children, so a child's world pose is set after its parent's.
-    std::stable_sort(bodies.begin(), bodies.end(), [](auto& a, auto& b) { return a->depth < b->depth; });
-    for (auto& bp : bodies) {
-        BodyProxy& b = *bp;
-        if (b.rb->isKinematic() || !(b.activeBeforeStep || b.body->isActive())) continue;
-        const btTransform& w = b.body->getWorldTransform();
-        Quat r = FromBt(w.getRotation()).Normalized();
-        Vec3 p = FromBt(w.getOrigin()) - r * b.com;
-        b.rb->transform().SetPositionAndRotation(p, r);
-        // Bullet sizes the bounds before the solver runs; queries until the next step need the
-        // final pose (a bounce or a projection may have moved it elsewhere).
-        if (b.inWorld) dynamics->updateSingleAabb(b.body.get());
+    // Parents before children, so a child's world pose is set after its parent's. Depths
+    // change only with the hierarchy, which Sync notices.
+    if (depthOrderDirty) {
+        depthOrderDirty = false;
+        std::stable_sort(bodies.begin(), bodies.end(), [](auto& a, auto& b) { return a->depth < b->depth; });
     }
-    // Remember the versions we caused so they are not taken for game code's moves. Kinematic
-    // bodies are left out: one under a dynamic parent follows its new pose next step.
     for (auto& bp : bodies) {
         BodyProxy& b = *bp;
-        if (b.rb->isKinematic()) continue;
-        b.version = b.rb->transform().changeVersion();
+        Rigidbody& rb = *b.rb;
+        if (rb.isKinematic()) continue;
+        btRigidBody& body = *b.body;
+        if (b.activeBeforeStep || body.isActive()) {
+            btVector3 w = body.getAngularVelocity();
+            float maxW = std::max(0.0f, rb.maxAngularVelocity());
+            float w2 = w.length2();
+            if (w2 > maxW * maxW && w2 > 0) body.setAngularVelocity(w * (maxW / std::sqrt(w2)));
+            const btTransform& x = body.getWorldTransform();
+            Quat r = FromBt(x.getRotation()).Normalized();
+            Vec3 p = FromBt(x.getOrigin()) - r * b.com;
+            rb.transform().SetPositionAndRotation(p, r);
+        }
+        // Remember the versions we caused so they are not taken for game code's moves. Later
+        // bodies are deeper, so they never move this one or its parts again. Kinematic bodies
+        // are left out: one under a dynamic parent follows its new pose next step.
+        b.version = rb.transform().changeVersion();
         for (ColliderProxy* c : b.solids) c->version = c->collider->transform().changeVersion();
     }
     // Triggers ride along with their bodies.
@@ -1173,7 +1185,6 @@ void PhysicsSystem::Impl::WriteBack() {
         for (ColliderProxy* c : bp->triggers) {
             Pose s = ShapePose(*c->collider, c->collider->Shape().center);
             c->object->setWorldTransform(ToBt(s.position, s.rotation));
-            if (c->inWorld) dynamics->updateSingleAabb(c->object.get());
             c->version = c->collider->transform().changeVersion();
         }
 }
@@ -1477,6 +1488,7 @@ bool PhysicsSystem::Impl::Raycast(Vec3 origin, Vec3 direction, float maxDistance
     Vec3 dir = direction.Normalized();
     if (dir.LengthSquared() < 0.5f) return false;
     Sync();
+    RefreshAabbs();
     // An endless ray stops just past the farthest thing in the world (keeps precision).
     btVector3 lo, hi;
     broadphase->getBroadphaseAabb(lo, hi);
@@ -1513,6 +1525,7 @@ std::vector<Collider*> PhysicsSystem::Impl::OverlapSphere(Vec3 center, float rad
     std::vector<Collider*> out;
     if (!center.IsFinite() || !std::isfinite(radius) || radius < 0) return out;
     Sync();
+    RefreshAabbs();
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

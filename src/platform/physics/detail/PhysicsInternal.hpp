@@ -168,6 +168,8 @@ public:
     bool refilterAll = false;
     bool jointsDirty = false;
     bool inStep = false;
+    bool aabbsStale = false;      // bodies moved by a step since the bounds were last sized
+    bool depthOrderDirty = false; // `bodies` needs sorting by depth again
 
 private:
     bool BuildShape(ColliderProxy& p);
@@ -193,6 +195,7 @@ private:
     btTransform FrameInB(const JointProxy& j) const;
     void ProjectJoints();
     void WriteBack();
+    void RefreshAabbs();
     void GatherAndDeliverContacts();
     ColliderProxy* ResolveContactCollider(const btCollisionObject* o, int partId, int index) const;
     uint32_t LayerMaskRow(int layer) const { return settings.layerCollisionMasks[static_cast<size_t>(layer)]; }
