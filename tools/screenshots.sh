@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots with the game itself, in a window on a virtual X server:
+# the mode screen of a first start, a level, a kick in mid-air and the gun store.
+# Usage: tools/screenshots.sh [build dir, default build/dev]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/dev}
+game="$build/ragdoll"
+out=docs/screenshots
+scripts=tools/screenshots
+[ -x "$game" ] || { echo "no $game: build first (cmake --preset dev && cmake --build --preset dev)" >&2; exit 2; }
+command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (tools/install-deps.sh installs it)" >&2; exit 2; }
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+shoot() { # name seconds [args...]
+  local name=$1 seconds=$2
+  shift 2
+  xvfb-run -a -s "-screen 0 540x960x24" "$game" --seconds "$seconds" --data-dir "$tmp/$name" \
+    --screenshot "$out/$name.png" "$@" >/dev/null 2>&1
+  echo "$out/$name.png"
+}
+
+shoot mode-screen 1.5
+shoot level 2.0 --pref LevelNum=3 --input "$scripts/close-modes.json"
+shoot kick 2.75 --input "$scripts/kick.json"
+shoot store 2.2 --pref LevelNum=4 --pref SelectedMode=1 --pref FirstUse=1 --pref GunsModeC=1 --pref Tutorial=6 \
+  --pref UnclockGun1=1 --pref UnclockGun2=1 --pref UnlockedGuns=2 --input "$scripts/store.json"
