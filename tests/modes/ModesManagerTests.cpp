@@ -80,7 +80,11 @@ TEST_F(ModesTest, TheScreenOpensOnceAnAppRunFrozenAndAChoiceClosesIt) {
     EXPECT_TRUE(modes->HandGesture->activeSelf()) << "the first run shows the hand";
     EXPECT_EQ(Prefs::GetInt(keys::FirstUse, 0), 1);
 
-    player->IsGameOver = true;
+    // A level coming in under the screen does not bring the controls back while it is open.
+    player->IsGameOver = false;
+    Frame();
+    EXPECT_TRUE(player->IsGameOver);
+
     modes->SwitchMode(3);
     EXPECT_FALSE(modes->ModeManagerScreen->activeSelf());
     EXPECT_FALSE(modes->HandGesture->activeSelf());

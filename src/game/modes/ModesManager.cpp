@@ -165,6 +165,11 @@ void ModesManager::FixedUpdate() {
     if (PlayerController* player = Player()) player->EnableControls(false);
 }
 
+// The screen holds the time scale at 0, when no physics step runs: the frame keeps the controls
+// off too, or a level coming in under the screen would turn them on and the tap on a card would
+// launch the attack at the card.
+void ModesManager::Update() { FixedUpdate(); }
+
 void ModesManager::CloseModeScreen() {
     world().SetTimeScale(1);
     ScreenOn = false;

@@ -53,6 +53,7 @@ public:
     const ModeData* CardAt(int position) const;
 
     void Start() override;
+    void Update() override;
     void FixedUpdate() override;
 
 private:

@@ -1,0 +1,107 @@
+// The --autoplay bot plays the real game: the shipped gameplay scene and levels, through the
+// input feed, past the panels that open on the way.
+
+#include "app/TestFolder.hpp"
+#include "frontends/app/GameApp.hpp"
+#include "game/bot/AutoplayBot.hpp"
+#include "game/modes/ModesManager.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "game/session/GlobalThread.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "services/ads/InGameAd.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace bottest {
+namespace {
+
+TEST(AutoplayRun, WinsLevelsFromAFreshStartHeadless) {
+    apptest::TestFolder folder;
+    const auto r = apptest::RunProcess(RAGDOLL_BINARY,
+                                       {"--headless", "--autoplay", "--seconds", "120", "--seed", "5", "--data-dir",
+                                        (folder / "data").string(), "--prefs-out", (folder / "p.json").string(), "--log",
+                                        (folder / "l.jsonl").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto prefs = nlohmann::json::parse(apptest::ReadFile(folder / "p.json"));
+    EXPECT_EQ(prefs.value("SelectedMode", 0), 4) << "the kicking card is the free mode";
+    EXPECT_GE(prefs.value("LevelNum", 0), 3);
+    EXPECT_GE(prefs.value("KilledRagdolls", 0), 3);
+
+    int hits = 0, closedModes = 0, misses = 0;
+    std::istringstream lines(apptest::ReadFile(folder / "l.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        const std::string text = nlohmann::json::parse(line)["text"];
+        hits += text.rfind("Successfully Hitted The Targeted Enemy ::: ", 0) == 0;
+        closedModes += text == "autoplay: closes the mode screen with Card4";
+        misses += text.find("autoplay: the kick missed") != std::string::npos;
+    }
+    EXPECT_GE(hits, prefs.value("KilledRagdolls", 0)) << "every kill is a kick";
+    EXPECT_EQ(closedModes, 1) << "the screen of the first start, through the stored mode's card";
+    EXPECT_LE(misses, 1);
+}
+
+// The same game in this process, for a look at the scene while the bot plays it.
+class AutoplayGame : public ::testing::Test {
+protected:
+    apptest::TestFolder folder;
+    engine::ScopedLogCapture log;
+    std::unique_ptr<ragdoll::GameApp> app;
+
+    void SetUp() override {
+        game::GlobalThread::ResetStatics();
+        game::InGameAd::ModeShown = false;
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const auto& r : log->Records()) std::cerr << "  [" << r.time << "] " << r.text << "\n";
+    }
+    void Start(std::vector<ragdoll::PrefPreset> prefs) {
+        ragdoll::LaunchOptions o;
+        o.headless = true;
+        o.autoplay = true;
+        o.contentDir = RAGDOLL_CONTENT_DIR;
+        o.dataDir = folder / "data";
+        o.seed = 11;
+        o.prefs = std::move(prefs);
+        std::string error;
+        app = ragdoll::GameApp::Create(o, error);
+        ASSERT_TRUE(app) << error;
+    }
+    // Virtual seconds at 60 frames a second; level loads run on a worker thread in real time,
+    // so a frame without a level gives it a moment.
+    void Play(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            auto* session = game::GamePlayManager::Instance.get();
+            if (!session || !session->RagDollsData) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            app->Frame(1.0 / 60);
+        }
+    }
+};
+
+TEST_F(AutoplayGame, KeepsTheStoredModeAndPunchesWithIt) {
+    // A returning player who punches: the mode unlocked, chosen and seen.
+    Start({{"SelectedMode", 3}, {"PunchMode", 1}, {"PunchModeC", 1}, {"FirstUse", 1}});
+    Play(30);
+    auto* bot = app->world().GetSystem<game::bot::AutoplayBot>();
+    ASSERT_TRUE(bot);
+    EXPECT_EQ(bot->closed().at("mode screen"), 1);
+    EXPECT_TRUE(log->Contains("autoplay: closes the mode screen with Card3"));
+    auto* session = game::GamePlayManager::Instance.get();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->CurrentGameMode, game::GameMode::Kicking);
+    EXPECT_TRUE(session->punchModel->activeInHierarchy() && !session->shoeModel->activeInHierarchy()) << "the fist";
+    EXPECT_EQ(app->store().GetInt("SelectedMode"), 3);
+    EXPECT_GE(app->store().GetInt("LevelNum"), 2);
+    EXPECT_GE(app->store().GetInt("KilledRagdolls"), 2);
+}
+
+} // namespace
+} // namespace bottest
