@@ -294,3 +294,53 @@ TEST(Lifecycle, OnDestroyMayDestroyAnotherRootOutrightDuringAnUnload) {
         EXPECT_FALSE(secondRef);
     }
 }
+
+namespace {
+// Hooks declared at different levels: the world calls exactly the ones a type has.
+Journal* g_hookJournal = nullptr;
+struct OnlyFixed : Component {
+    void FixedUpdate() override { g_hookJournal->Add("fixed.FixedUpdate"); }
+};
+struct Ticker : Component {
+    std::string label;
+    static void Reflect(TypeBuilder<Ticker>& t) { t.Field("label", &Ticker::label); }
+    void Update() override { g_hookJournal->Add(label + ".Update"); }
+};
+struct TickerChild : Ticker { // inherits its parent's Update
+    static void Reflect(TypeBuilder<TickerChild>& t) { t.Inherit<Ticker>(); }
+};
+struct Idle : Component {};
+} // namespace
+
+TEST(Lifecycle, PerFrameHooksReachTheTypesThatDeclareThemInWakeOrder) {
+    const TypeInfo& idle = TypeRegistry::Global().Ensure<Idle>();
+    EXPECT_FALSE(idle.hasUpdate || idle.hasFixedUpdate || idle.hasLateUpdate);
+    const TypeInfo& child = TypeRegistry::Global().Ensure<TickerChild>();
+    EXPECT_TRUE(child.hasUpdate);
+    EXPECT_FALSE(child.hasFixedUpdate);
+
+    Journal j;
+    g_hookJournal = &j;
+    {
+        World world;
+        GameObject& go = world.CreateObject("go");
+        go.AddComponent<Idle>();
+        auto& a = go.AddComponent<Ticker>();
+        a.label = "a";
+        go.AddComponent<OnlyFixed>();
+        go.AddComponent<TickerChild>().label = "b";
+        world.Step(0.02);
+        EXPECT_EQ(j.lines, (std::vector<std::string>{"fixed.FixedUpdate", "a.Update", "b.Update"}));
+
+        // A copy's components join the lists too; a destroyed one leaves them.
+        ASSERT_NE(world.Instantiate(go), nullptr);
+        world.Destroy(&a);
+        world.Step(0.0);
+        j.lines.clear();
+        world.Step(0.02);
+        EXPECT_EQ(j.Count("a.Update"), 1); // the copy's
+        EXPECT_EQ(j.Count("b.Update"), 2);
+        EXPECT_EQ(j.Count("fixed.FixedUpdate"), 2);
+    }
+    g_hookJournal = nullptr;
+}

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
@@ -48,6 +49,10 @@ public:
     std::function<std::unique_ptr<Component>()> create; // empty for abstract types
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // Whether the type overrides the per-frame hooks; the world only calls those that do.
+    bool hasFixedUpdate = true;
+    bool hasUpdate = true;
+    bool hasLateUpdate = true;
 
     const FieldInfo* FindField(std::string_view n) const;
     const MethodInfo* FindMethod(std::string_view n) const;
@@ -143,6 +148,25 @@ template <class T>
 concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
 template <class T>
 concept HasTypeName = requires { T::kTypeName; };
+// A hook is overridden when T (or a base between it and Component) declares it; a hook that
+// cannot be named from here (private, overloaded) counts as overridden.
+template <class Hook>
+inline constexpr bool kDeclaredBelowComponent = !std::is_same_v<Hook, void (Component::*)()>;
+template <class T>
+constexpr bool OverridesFixedUpdate() {
+    if constexpr (requires { &T::FixedUpdate; }) return kDeclaredBelowComponent<decltype(&T::FixedUpdate)>;
+    else return true;
+}
+template <class T>
+constexpr bool OverridesUpdate() {
+    if constexpr (requires { &T::Update; }) return kDeclaredBelowComponent<decltype(&T::Update)>;
+    else return true;
+}
+template <class T>
+constexpr bool OverridesLateUpdate() {
+    if constexpr (requires { &T::LateUpdate; }) return kDeclaredBelowComponent<decltype(&T::LateUpdate)>;
+    else return true;
+}
 } // namespace detail
 
 class TypeRegistry {
@@ -161,6 +185,9 @@ public:
         else
             info->name = detail::ShortTypeName(typeid(T));
         info->type = typeid(T);
+        info->hasFixedUpdate = detail::OverridesFixedUpdate<T>();
+        info->hasUpdate = detail::OverridesUpdate<T>();
+        info->hasLateUpdate = detail::OverridesLateUpdate<T>();
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             info->create = [] { return std::unique_ptr<Component>(new T()); };
         TypeInfo& ref = *info;

@@ -99,6 +99,9 @@ void World::AwakeComponent(Component& c) {
     if (c.awoken_) return;
     c.awoken_ = true;
     updateList_.emplace_back(&c);
+    if (!c.type_ || c.type_->hasFixedUpdate) fixedUpdateList_.emplace_back(&c);
+    if (!c.type_ || c.type_->hasUpdate) frameUpdateList_.emplace_back(&c);
+    if (!c.type_ || c.type_->hasLateUpdate) lateUpdateList_.emplace_back(&c);
     c.Awake();
 }
 
@@ -278,6 +281,7 @@ void World::DestroyNow(GameObject& root) {
             for (auto& c : o->components_) {
                 invoker_.Cancel(*c);
                 c->MarkDead();
+                compactLists_ = true;
             }
             o->MarkDead();
             dying.insert(o);
@@ -317,6 +321,7 @@ void World::ProcessDestruction() {
             routines_.StopAll(*c);
             invoker_.Cancel(*c);
             c->MarkDead();
+            compactLists_ = true;
             std::erase_if(owner.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
         std::vector<Ref<GameObject>> objs;
@@ -324,8 +329,19 @@ void World::ProcessDestruction() {
         for (auto& r : objs)
             if (GameObject* o = r.get()) DestroyNow(*o);
     }
-    std::erase_if(updateList_, [](const Ref<Component>& r) { return !r; });
-    std::erase_if(pendingStart_, [](const Ref<Component>& r) { return !r; });
+    CompactLists();
+}
+
+void World::CompactLists() {
+    // Walking every list touches every component's lifetime: only after a death.
+    if (!compactLists_) return;
+    compactLists_ = false;
+    auto dead = [](const Ref<Component>& r) { return !r; };
+    std::erase_if(updateList_, dead);
+    std::erase_if(fixedUpdateList_, dead);
+    std::erase_if(frameUpdateList_, dead);
+    std::erase_if(lateUpdateList_, dead);
+    std::erase_if(pendingStart_, dead);
 }
 
 void World::AddRoot(GameObject& object) { roots_.push_back(&object); }
@@ -373,8 +389,7 @@ bool World::LoadSceneNow(const std::string& name, std::string* error) {
     for (auto& r : roots)
         if (GameObject* o = r.get(); o && !o->persistent_ && !o->isTemplate_) DestroyNow(*o);
     ForEachSystem([&](WorldSystem& s) { s.OnSceneUnloaded(); });
-    std::erase_if(updateList_, [](const Ref<Component>& r) { return !r; });
-    std::erase_if(pendingStart_, [](const Ref<Component>& r) { return !r; });
+    CompactLists();
     sceneName_ = name;
     ++sceneLoads_;
     if (!sceneLoader_) {
@@ -437,9 +452,9 @@ void World::RunFixedSteps() {
         time_.deltaTime = time_.fixedDeltaTime;
         time_.fixedTime += step;
         RunPendingStarts();
-        size_t n = updateList_.size();
+        size_t n = fixedUpdateList_.size();
         for (size_t i = 0; i < n; ++i)
-            if (Component* c = updateList_[i].get(); c && c->started_ && c->enableCalled_) c->FixedUpdate();
+            if (Component* c = fixedUpdateList_[i].get(); c && c->started_ && c->enableCalled_) c->FixedUpdate();
         ForEachSystem([&](WorldSystem& s) { s.OnFixedStep(time_.fixedDeltaTime); });
         routines_.ResumeFixedStepWaits(time_);
         time_.inFixedStep = false;
@@ -465,17 +480,17 @@ void World::Step(double realSeconds) {
     mainThread_.Drain();
     RunPendingStarts();
 
-    size_t n = updateList_.size();
+    size_t n = frameUpdateList_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = updateList_[i].get(); c && c->started_ && c->enableCalled_) c->Update();
+        if (Component* c = frameUpdateList_[i].get(); c && c->started_ && c->enableCalled_) c->Update();
 
     routines_.ResumeFrameWaits(time_);
     invoker_.RunDue(time_.time);
     ForEachSystem([&](WorldSystem& s) { s.OnUpdate(); });
 
-    n = updateList_.size();
+    n = lateUpdateList_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = updateList_[i].get(); c && c->started_ && c->enableCalled_) c->LateUpdate();
+        if (Component* c = lateUpdateList_[i].get(); c && c->started_ && c->enableCalled_) c->LateUpdate();
 
     ForEachSystem([&](WorldSystem& s) { s.OnAnimate(); });
     ForEachSystem([&](WorldSystem& s) { s.OnRender(); });

@@ -180,6 +180,7 @@ private:
     void RunPendingStarts();
     void RunFixedSteps();
     void ProcessDestruction();
+    void CompactLists();
     void DestroyNow(GameObject& object);
     void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
     void SwitchScene();
@@ -194,6 +195,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Ref<Component>> updateList_; // awoken components, in wake order; dead ones compacted
+    // The awoken components whose type overrides each per-frame hook, in wake order.
+    std::vector<Ref<Component>> fixedUpdateList_, frameUpdateList_, lateUpdateList_;
+    bool compactLists_ = false; // a component died since the lists were last compacted
     std::vector<Ref<Component>> pendingStart_;
     std::vector<GameObject*> batchRoots_;
     int loadDepth_ = 0;
