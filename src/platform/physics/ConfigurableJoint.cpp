@@ -166,7 +166,8 @@ void ConfigurableJoint::SetSlerpDrive(const JointDrive& d) {
 void ConfigurableJoint::SetTargetRotation(Quat q) {
     if (!q.IsFinite()) return;
     targetRotation_ = q.Normalized();
-    Changed(false);
+    // Muscles move this every step: only the drive's rest angles change.
+    if (system_ && proxy_) system_->impl().JointTargetChanged(*this);
 }
 
 void ConfigurableJoint::SetTargetAngularVelocity(Vec3 w) {

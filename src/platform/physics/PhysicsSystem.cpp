@@ -808,6 +808,18 @@ void PhysicsSystem::Impl::JointChanged(ConfigurableJoint& j, bool rebuild) {
     }
 }
 
+void PhysicsSystem::Impl::JointTargetChanged(ConfigurableJoint& j) {
+    JointProxy* p = j.proxy_;
+    if (!p || !p->constraint) return;
+    // As ApplyJointSettings sets them: the rest angles of the drives that have a spring.
+    btGeneric6DofSpring2Constraint& c = *p->constraint;
+    btVector3 eq = BulletAngles(btMatrix3x3(ToBt(j.targetRotation_.Normalized())));
+    for (int i = 0; i < 3; ++i)
+        if (c.getRotationalLimitMotor(i)->m_enableSpring) c.setEquilibriumPoint(3 + i, eq[i]);
+    if (p->own) p->own->body->activate(true);
+    if (p->connected) p->connected->body->activate(true);
+}
+
 void PhysicsSystem::Impl::DestroyConstraint(JointProxy& j) {
     if (!j.constraint) return;
     dynamics->removeConstraint(j.constraint.get());

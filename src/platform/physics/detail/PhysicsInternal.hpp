@@ -129,6 +129,7 @@ public:
     void AddJoint(ConfigurableJoint& j);
     void RemoveJoint(ConfigurableJoint& j);
     void JointChanged(ConfigurableJoint& j, bool rebuild);
+    void JointTargetChanged(ConfigurableJoint& j);
     Vec3 JointAngles(const JointProxy& j) const;
 
     void Sync();
