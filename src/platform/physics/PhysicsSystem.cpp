@@ -681,7 +681,7 @@ void PhysicsSystem::Impl::AddBody(Rigidbody& rb) {
     b.ref = &rb;
     b.placeholder = std::make_unique<btSphereShape>(0.05f);
     btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b.placeholder.get(), btVector3(1, 1, 1));
-    b.body = std::make_unique<btRigidBody>(info);
+    b.body = MakeInPool<btRigidBody>(bodyPool, info);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kBodyObject);
     b.depth = Depth(rb.transform());
@@ -902,7 +902,7 @@ bool PhysicsSystem::Impl::TryBuildJoint(JointProxy& j) {
     j.own = own;
     j.connected = conn;
     btRigidBody& rbA = conn ? *conn->body : btTypedConstraint::getFixedBody();
-    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(rbA, *own->body, FrameInA(j), FrameInB(j), RO_XYZ);
+    j.constraint = MakeInPool<btGeneric6DofSpring2Constraint>(constraintPool, rbA, *own->body, FrameInA(j), FrameInB(j), RO_XYZ);
     ApplyJointSettings(j);
     dynamics->addConstraint(j.constraint.get(), !cj.enableCollision_);
     own->joints.push_back(&j);

@@ -10,6 +10,7 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <memory>
+#include <new>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -35,6 +36,53 @@ enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct BodyProxy;
 struct JointProxy;
+
+// Fixed-size slots carved from large blocks, so the objects the solver walks every step (bodies,
+// constraints) sit close together in memory instead of among the game's allocations.
+template <class T>
+class SlotPool {
+public:
+    SlotPool() = default;
+    SlotPool(const SlotPool&) = delete;
+    SlotPool& operator=(const SlotPool&) = delete;
+    void* Take() {
+        if (free_.empty()) {
+            blocks_.push_back(std::make_unique<Slot[]>(kSlotsPerBlock));
+            Slot* block = blocks_.back().get();
+            for (size_t i = kSlotsPerBlock; i-- > 0;) free_.push_back(&block[i]);
+        }
+        void* s = free_.back();
+        free_.pop_back();
+        return s;
+    }
+    void Give(void* s) { free_.push_back(static_cast<Slot*>(s)); }
+
+private:
+    static constexpr size_t kSlotsPerBlock = 64;
+    struct alignas(alignof(T) > 16 ? alignof(T) : 16) Slot {
+        unsigned char bytes[sizeof(T)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::vector<Slot*> free_;
+};
+
+// Destroys an object made in a SlotPool and returns its slot.
+template <class T>
+struct PoolDelete {
+    SlotPool<T>* pool = nullptr;
+    void operator()(T* p) const {
+        if (!p) return;
+        p->~T();
+        pool->Give(p);
+    }
+};
+template <class T>
+using PoolPtr = std::unique_ptr<T, PoolDelete<T>>;
+template <class T, class... Args>
+PoolPtr<T> MakeInPool(SlotPool<T>& pool, Args&&... args) {
+    void* slot = pool.Take();
+    return PoolPtr<T>(new (slot) T(std::forward<Args>(args)...), PoolDelete<T>{&pool});
+}
 
 // One registered collider: its shape and, unless it is a solid part of a body's compound
 // shape, its own collision object (static colliders and triggers).
@@ -66,7 +114,7 @@ struct ColliderProxy {
 struct BodyProxy {
     Rigidbody* rb = nullptr;
     Ref<Rigidbody> ref;
-    std::unique_ptr<btRigidBody> body;       // user pointer -> this proxy
+    PoolPtr<btRigidBody> body;               // user pointer -> this proxy
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder; // stands in while there are no solid parts
     std::vector<ColliderProxy*> solids;      // compound children, in child order
@@ -87,7 +135,7 @@ struct BodyProxy {
 struct JointProxy {
     ConfigurableJoint* joint = nullptr;
     Ref<ConfigurableJoint> ref;
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint; // rbA = connected, rbB = own
+    PoolPtr<btGeneric6DofSpring2Constraint> constraint; // rbA = connected, rbB = own
     BodyProxy* own = nullptr;
     BodyProxy* connected = nullptr;          // nullptr: the world
     bool captured = false;                   // rest frames taken
@@ -158,6 +206,9 @@ public:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
     std::unique_ptr<physics_detail::OverlapFilter> filter;
+    // Declared before the proxies that hold their objects, so they are destroyed after them.
+    physics_detail::SlotPool<btRigidBody> bodyPool;
+    physics_detail::SlotPool<btGeneric6DofSpring2Constraint> constraintPool;
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;
     std::vector<std::unique_ptr<BodyProxy>> bodies;   // parents before children after each step
