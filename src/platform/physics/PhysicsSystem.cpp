@@ -511,7 +511,7 @@ void PhysicsSystem::Impl::Detach(ColliderProxy& p) {
 
 void PhysicsSystem::Impl::AddCollider(Collider& c) {
     if (c.proxy_) return;
-    auto owned = std::make_unique<ColliderProxy>();
+    auto owned = MakeInPool<ColliderProxy>(colliderProxyPool);
     ColliderProxy& p = *owned;
     p.id = nextId++;
     p.impl = this;
@@ -675,7 +675,7 @@ void PhysicsSystem::Impl::ApplyMotion(BodyProxy& b) {
 
 void PhysicsSystem::Impl::AddBody(Rigidbody& rb) {
     if (rb.proxy_) return;
-    auto owned = std::make_unique<BodyProxy>();
+    auto owned = MakeInPool<BodyProxy>(bodyProxyPool);
     BodyProxy& b = *owned;
     b.rb = &rb;
     b.ref = &rb;
@@ -774,7 +774,7 @@ void PhysicsSystem::Impl::BodySettingsChanged(BodyProxy& b) {
 
 void PhysicsSystem::Impl::AddJoint(ConfigurableJoint& j) {
     if (j.proxy_) return;
-    auto owned = std::make_unique<JointProxy>();
+    auto owned = MakeInPool<JointProxy>(jointProxyPool);
     owned->joint = &j;
     owned->ref = &j;
     j.proxy_ = owned.get();

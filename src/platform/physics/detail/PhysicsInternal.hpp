@@ -210,9 +210,13 @@ public:
     physics_detail::SlotPool<btRigidBody> bodyPool;
     physics_detail::SlotPool<btGeneric6DofSpring2Constraint> constraintPool;
 
-    std::vector<std::unique_ptr<ColliderProxy>> colliders;
-    std::vector<std::unique_ptr<BodyProxy>> bodies;   // parents before children after each step
-    std::vector<std::unique_ptr<JointProxy>> joints;
+    // The proxies the step walks, pooled like the Bullet objects (and destroyed before the pools).
+    physics_detail::SlotPool<ColliderProxy> colliderProxyPool;
+    physics_detail::SlotPool<BodyProxy> bodyProxyPool;
+    physics_detail::SlotPool<JointProxy> jointProxyPool;
+    std::vector<physics_detail::PoolPtr<ColliderProxy>> colliders;
+    std::vector<physics_detail::PoolPtr<BodyProxy>> bodies; // parents before children after each step
+    std::vector<physics_detail::PoolPtr<JointProxy>> joints;
     std::unordered_map<int, ColliderProxy*> byId;
     std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
     std::unordered_map<uint64_t, physics_detail::PairState> touching;
