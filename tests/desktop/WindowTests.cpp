@@ -13,7 +13,9 @@
 #include "platform/ui/UiSystem.hpp"
 
 #include <SDL.h>
+#include "platform/render/SkinnedMeshRenderer.hpp"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -279,6 +281,69 @@ TEST(WindowWithTheGame, RunsTheAppAndShowsItsScene) {
         colours.insert((pic.rgb[i] >> 3) << 10 | (pic.rgb[i + 1] >> 3) << 5 | (pic.rgb[i + 2] >> 3));
     EXPECT_GT(colours.size(), 20u) << "the scene is drawn, not a cleared screen";
     EXPECT_GT(app->world().GetSystem<engine::RenderSystem>()->stats().meshDraws, 0);
+    EXPECT_TRUE(app->Shutdown(error)) << error;
+}
+
+// The window on the game's first level with the bot playing: the floor, a ragdoll in its own
+// colour and the HUD's level label are on the screen.
+TEST(WindowWithTheGame, TheBotPlaysALevelAndTheScreenShowsIt) {
+    apptest::TestFolder folder;
+    ragdoll::LaunchOptions lo;
+    lo.contentDir = RAGDOLL_CONTENT_DIR;
+    lo.dataDir = folder / "data";
+    lo.scene = "Gameplay";
+    lo.seed = 2;
+    lo.autoplay = true;
+    lo.frames = 150;
+    lo.screenshot = folder / "level.png";
+    lo.platform = engine::RuntimePlatform::Desktop;
+    std::string error;
+    auto app = ragdoll::GameApp::Create(lo, error);
+    ASSERT_TRUE(app) << error;
+    DesktopResult r = RunDesktop(*app);
+    SKIP_WITHOUT_WINDOW(r);
+    ASSERT_TRUE(r.screenshotWritten) << r.error;
+    Picture pic = Picture::Load(folder / "level.png");
+    ASSERT_EQ(pic.width, 540);
+
+    // Colours compared by their mix (r:g:b), which lighting scales but hardly changes.
+    auto like = [](Color want, float tolerance) {
+        float ws = want.r + want.g + want.b;
+        return [=](Color c) {
+            float s = c.r + c.g + c.b;
+            if (s < 0.15f) return false;
+            return std::fabs(c.r / s - want.r / ws) + std::fabs(c.g / s - want.g / ws) + std::fabs(c.b / s - want.b / ws) <
+                   tolerance;
+        };
+    };
+    engine::Color body = engine::Color::White();
+    bool found = false;
+    for (auto* skin : app->world().FindObjectsOfType<engine::SkinnedMeshRenderer>())
+        if (auto m = skin->sharedMaterial()) {
+            body = m->color;
+            found = true;
+            break;
+        }
+    ASSERT_TRUE(found) << "the level has a ragdoll";
+    // Between the HUD rows, where only the level is drawn.
+    EXPECT_GT(pic.Share({0, 150, 540, 620}, like(body, 0.12f)), 0.002) << "a ragdoll in its colour";
+    EXPECT_GT(pic.Share({0, 120, 540, 200}, like({0.55f, 0.58f, 0.5f}, 0.05f)), 0.5) << "the floor";
+
+    nlohmann::json ui = app->VisibleUi();
+    bool label = false, modeScreen = false;
+    for (auto& e : ui) {
+        if (e["name"] == "ModeManagerScreen") modeScreen = true;
+        if (e["name"] == "Levelno") {
+            label = true;
+            EXPECT_EQ(e["text"].get<std::string>().rfind("Level ", 0), 0u) << e["text"];
+            Rect rect{e["rect"][0].get<float>(), e["rect"][1].get<float>(), e["rect"][2].get<float>(), e["rect"][3].get<float>()};
+            double white = pic.Share(rect, White);
+            EXPECT_GT(white, 0.02) << "the label's text is drawn";
+            EXPECT_LT(white, 0.7);
+        }
+    }
+    EXPECT_TRUE(label);
+    EXPECT_FALSE(modeScreen) << "the bot closed the first-run mode screen";
     EXPECT_TRUE(app->Shutdown(error)) << error;
 }
 
