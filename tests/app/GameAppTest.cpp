@@ -3,6 +3,7 @@
 #include "frontends/app/demo/DemoComponents.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/storage/DataFolder.hpp"
+#include "platform/storage/KeyValueStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,37 @@ TEST(GameApp, TheAppSettingsFileSetsIdentifierStartSceneAndFrameRate) {
     EXPECT_EQ(app->application().targetFrameRate(), 30);
     EXPECT_EQ(app->world().sceneName(), "Tiny");
     EXPECT_TRUE(app->world().Find("Lonely"));
+}
+
+TEST(GameApp, AStartSceneThatFailsToBuildLeavesTheStoreAsItWas) {
+    // The scene's JSON has the right shape, but names a component type that does not exist:
+    // only building it finds that, after the store was opened and the presets written.
+    TinyContent content(R"({"startScene": "Broken"})");
+    content.folder.Write("scenes/Broken.json", R"({"objects": [{"name": "x", "components": [{"type": "NoSuchType"}]}]})");
+    for (bool storeExisted : {false, true}) {
+        LaunchOptions o = Options(content.folder);
+        o.contentDir = content.folder.path();
+        o.scene.reset();
+        const fs::path storeFile = engine::DataFolder::StoreFile(o.dataDir.value());
+        if (storeExisted) {
+            fs::create_directories(*o.dataDir);
+            auto store = engine::KeyValueStore::Open(storeFile, nullptr);
+            ASSERT_TRUE(store);
+            store->SetInt("kept", 7);
+        }
+        o.prefs = {{"probe", 1}, {"kept", 8}};
+        std::string error;
+        EXPECT_FALSE(GameApp::Create(o, error));
+        EXPECT_NE(error.find("Broken"), std::string::npos) << error;
+        if (!storeExisted) {
+            EXPECT_FALSE(fs::exists(storeFile)) << "a store this run made is removed";
+        } else {
+            auto store = engine::KeyValueStore::Open(storeFile, nullptr);
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->GetInt("kept"), 7);
+            EXPECT_FALSE(store->HasKey("probe"));
+        }
+    }
 }
 
 TEST(GameApp, ABadAppSettingsFileIsRefusedBeforeTheStoreOpens) {

@@ -208,11 +208,25 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
         return false;
     }
     dataFolder_ = *folder;
-    store_ = engine::KeyValueStore::Open(engine::DataFolder::StoreFile(dataFolder_), &why);
+    const fs::path storeFile = engine::DataFolder::StoreFile(dataFolder_);
+    const bool storeExisted = fs::exists(storeFile, ec);
+    store_ = engine::KeyValueStore::Open(storeFile, &why);
     if (!store_) {
         error = "store: " + why;
         return false;
     }
+    // A start scene that fails to build is a bad input file too: the store goes back to what it
+    // was (or away, if this run made it), --pref values and whatever the scene wrote included.
+    const std::vector<engine::KeyValueStore::Entry> storeBefore = store_->Snapshot();
+    auto rollBackStore = [&] {
+        if (!storeExisted) {
+            store_.reset();
+            for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(storeFile.string() + suffix, ec);
+            return;
+        }
+        store_->DeleteAll();
+        for (const auto& entry : storeBefore) store_->Set(entry.key, entry.value);
+    };
     for (const PrefPreset& pref : options_.prefs) {
         if (!store_->Set(pref.key, pref.value)) {
             error = "--pref " + pref.key + ": " + store_->LastError();
@@ -251,6 +265,9 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
 
     if (!world_->LoadSceneNow(sceneName, &why)) {
         error = sceneWhat + " " + sceneName + ": " + why;
+        world_.reset(); // its components may hold the store
+        application_ = nullptr;
+        rollBackStore();
         return false;
     }
 
