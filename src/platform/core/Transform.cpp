@@ -2,6 +2,7 @@
 #include "platform/core/GameObject.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -9,15 +10,24 @@ namespace engine {
 namespace {
 float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
 Vec3 InverseScale(Vec3 s) { return {SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)}; }
+
+// Shared by every transform so a version handed out is larger than any handed out before.
+std::atomic<uint64_t> g_versionCounter{0};
+uint64_t NextVersion() { return g_versionCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
 } // namespace
 
-Transform::Transform(GameObject& owner) : owner_(&owner) { ShareLifetime(owner.lifetime()); }
+Transform::Transform(GameObject& owner) : owner_(&owner), version_(NextVersion()) { ShareLifetime(owner.lifetime()); }
 
 void Transform::MarkDirty() {
-    // Every descendant's world pose moves with this one, so each gets a new version.
-    ++version_;
+    // Descendants pick the new version up from here when read (see changeVersion).
+    version_ = NextVersion();
+    MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
+    if (dirty_) return; // its descendants are dirty already
     dirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
 void Transform::UpdateWorld() const {
@@ -27,6 +37,7 @@ void Transform::UpdateWorld() const {
         worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
         worldScale_ = Vec3::Scale(parent_->worldScale_, localScale_);
         worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vec3::Scale(parent_->worldScale_, localPosition_);
+        version_ = std::max(version_, parent_->version_);
     } else {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
@@ -35,7 +46,15 @@ void Transform::UpdateWorld() const {
     dirty_ = false;
 }
 
-uint32_t Transform::changeVersion() const { return version_; }
+uint32_t Transform::changeVersion() const {
+    // Only the dirty part of the chain above can hold a newer version than this one's own.
+    uint64_t v = version_;
+    for (const Transform* t = this; t->dirty_ && t->parent_;) {
+        t = t->parent_;
+        v = std::max(v, t->version_);
+    }
+    return static_cast<uint32_t>(v);
+}
 
 Vec3 Transform::position() const {
     UpdateWorld();
@@ -86,7 +105,7 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
     worldPosition_ = p;
     worldRotation_ = q;
     worldScale_ = parent_ ? Vec3::Scale(parent_->worldScale_, localScale_) : localScale_;
-    dirty_ = false;
+    dirty_ = false; // the parent is clean and its version older than the one just taken
 }
 
 void Transform::SetLocalPosition(Vec3 p) {

@@ -84,6 +84,7 @@ private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
+    void MarkSubtreeDirty();
     void UpdateWorld() const;
     void DetachFromParent();
 
@@ -95,11 +96,15 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
 
+    // A dirty transform's descendants are all dirty too, so marking stops at a dirty child.
+    // Versions come from one counter that only grows: a clean transform's version_ is its
+    // own, a dirty one's is the larger of version_ and its parent's (folded in when it is
+    // cleaned), so a move anywhere above shows without visiting the whole subtree.
     mutable bool dirty_ = true;
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_ = Vec3::One();
-    uint32_t version_ = 1;
+    mutable uint64_t version_;
 };
 
 } // namespace engine
