@@ -27,6 +27,8 @@ void Transform::MarkDirty() {
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return; // its descendants are dirty already
     dirty_ = true;
+    if (!cleanChild_) return;
+    cleanChild_ = false;
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
@@ -38,6 +40,7 @@ void Transform::UpdateWorld() const {
         worldScale_ = Vec3::Scale(parent_->worldScale_, localScale_);
         worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vec3::Scale(parent_->worldScale_, localPosition_);
         version_ = std::max(version_, parent_->version_);
+        parent_->cleanChild_ = true;
     } else {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
@@ -106,6 +109,7 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
     worldRotation_ = q;
     worldScale_ = parent_ ? Vec3::Scale(parent_->worldScale_, localScale_) : localScale_;
     dirty_ = false; // the parent is clean and its version older than the one just taken
+    if (parent_) parent_->cleanChild_ = true;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {

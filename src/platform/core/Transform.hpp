@@ -101,6 +101,9 @@ private:
     // own, a dirty one's is the larger of version_ and its parent's (folded in when it is
     // cleaned), so a move anywhere above shows without visiting the whole subtree.
     mutable bool dirty_ = true;
+    // False while every child is known to be dirty: marking then skips the children without
+    // touching them (set again whenever a child is cleaned).
+    mutable bool cleanChild_ = false;
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_ = Vec3::One();
