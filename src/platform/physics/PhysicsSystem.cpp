@@ -272,10 +272,22 @@ void PhysicsSystem::Impl::SetIgnoreCollision(const Collider& a, const Collider& 
     const Collider* y = &b;
     if (x == y) return;
     if (y < x) std::swap(x, y);
-    if (ignore)
-        ignoredPairs.insert({x, y});
-    else
-        ignoredPairs.erase({x, y});
+    auto unlink = [this](const Collider* from, const Collider* partner) {
+        auto it = ignoredPartners.find(from);
+        if (it == ignoredPartners.end()) return;
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), partner), v.end());
+        if (v.empty()) ignoredPartners.erase(it);
+    };
+    if (ignore) {
+        if (ignoredPairs.insert({x, y}).second) {
+            ignoredPartners[x].push_back(y);
+            ignoredPartners[y].push_back(x);
+        }
+    } else if (ignoredPairs.erase({x, y})) {
+        unlink(x, y);
+        unlink(y, x);
+    }
     for (const Collider* c : {x, y}) {
         ColliderProxy* p = c->proxy();
         if (!p) continue;
@@ -287,11 +299,17 @@ void PhysicsSystem::Impl::SetIgnoreCollision(const Collider& a, const Collider& 
 }
 
 void PhysicsSystem::Impl::ForgetCollider(const Collider* c) {
-    for (auto it = ignoredPairs.begin(); it != ignoredPairs.end();) {
-        if (it->first == c || it->second == c)
-            it = ignoredPairs.erase(it);
-        else
-            ++it;
+    auto it = ignoredPartners.find(c);
+    if (it == ignoredPartners.end()) return;
+    std::vector<const Collider*> partners = std::move(it->second);
+    ignoredPartners.erase(it);
+    for (const Collider* other : partners) {
+        ignoredPairs.erase(c < other ? std::pair{c, other} : std::pair{other, c});
+        auto o = ignoredPartners.find(other);
+        if (o == ignoredPartners.end()) continue;
+        auto& v = o->second;
+        v.erase(std::remove(v.begin(), v.end(), c), v.end());
+        if (v.empty()) ignoredPartners.erase(o);
     }
 }
 

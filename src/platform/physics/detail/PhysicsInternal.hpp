@@ -219,6 +219,8 @@ public:
     std::vector<physics_detail::PoolPtr<JointProxy>> joints;
     std::unordered_map<int, ColliderProxy*> byId;
     std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
+    // Each collider's partners in ignoredPairs, so forgetting one visits only its own pairs.
+    std::unordered_map<const Collider*, std::vector<const Collider*>> ignoredPartners;
     std::unordered_map<uint64_t, physics_detail::PairState> touching;
     int nextId = 1;
     bool refilterAll = false;
