@@ -534,6 +534,7 @@ void PhysicsSystem::Impl::AddCollider(Collider& c) {
     p.id = nextId++;
     p.impl = this;
     p.collider = &c;
+    p.transform = &c.transform();
     p.ref = &c;
     p.layer = c.gameObject().layer();
     p.trigger = c.isTrigger();
@@ -1068,7 +1069,8 @@ void PhysicsSystem::Impl::Sync() {
     for (size_t i = 0; i < colliders.size(); ++i) {
         ColliderProxy& c = *colliders[i];
         Collider& col = *c.collider;
-        int layer = col.gameObject().layer();
+        const Transform& t = *c.transform;
+        int layer = t.gameObject().layer();
         if (layer != c.layer) {
             c.layer = layer;
             if (c.object)
@@ -1078,7 +1080,6 @@ void PhysicsSystem::Impl::Sync() {
                 c.body->refilter = true;
             }
         }
-        const Transform& t = col.transform();
         uint32_t v = t.changeVersion();
         if (v == c.version) continue;
         c.version = v;
@@ -1207,8 +1208,9 @@ void PhysicsSystem::Impl::WriteBack() {
         // Remember the versions we caused so they are not taken for game code's moves. Later
         // bodies are deeper, so they never move this one or its parts again. Kinematic bodies
         // are left out: one under a dynamic parent follows its new pose next step.
-        b.version = rb.transform().changeVersion();
-        for (ColliderProxy* c : b.solids) c->version = c->collider->transform().changeVersion();
+        const Transform& bt = rb.transform();
+        b.version = bt.changeVersion();
+        for (ColliderProxy* c : b.solids) c->version = c->transform == &bt ? b.version : c->transform->changeVersion();
     }
     // Triggers ride along with their bodies.
     for (auto& bp : bodies)

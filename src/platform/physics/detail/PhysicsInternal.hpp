@@ -90,6 +90,7 @@ struct ColliderProxy {
     int id = 0;                              // unique for the life of the system, never reused
     PhysicsSystem::Impl* impl = nullptr;
     Collider* collider = nullptr;
+    const Transform* transform = nullptr;    // the collider's, kept here so per-step checks skip the component
     Ref<Collider> ref;
     std::unique_ptr<btCollisionShape> shape; // user pointer -> this proxy
     std::vector<btScalar> meshVertices;      // storage a triangle mesh shape points into
