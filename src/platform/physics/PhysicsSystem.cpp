@@ -697,6 +697,7 @@ void PhysicsSystem::Impl::AddBody(Rigidbody& rb) {
     auto owned = MakeInPool<BodyProxy>(bodyProxyPool);
     BodyProxy& b = *owned;
     b.rb = &rb;
+    b.transform = &rb.transform();
     b.ref = &rb;
     b.placeholder = std::make_unique<btSphereShape>(0.05f);
     btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b.placeholder.get(), btVector3(1, 1, 1));
@@ -1112,7 +1113,7 @@ void PhysicsSystem::Impl::Sync() {
     // Bodies moved by game code: dynamic ones are teleported, kinematic ones driven there.
     for (auto& bp : bodies) {
         BodyProxy& b = *bp;
-        const Transform& t = b.rb->transform();
+        const Transform& t = *b.transform;
         uint32_t v = t.changeVersion();
         if (v == b.version) continue;
         b.version = v;

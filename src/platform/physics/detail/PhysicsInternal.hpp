@@ -114,6 +114,7 @@ struct ColliderProxy {
 
 struct BodyProxy {
     Rigidbody* rb = nullptr;
+    const Transform* transform = nullptr;    // the rigidbody's, for the per-step version check
     Ref<Rigidbody> ref;
     PoolPtr<btRigidBody> body;               // user pointer -> this proxy
     std::unique_ptr<btCompoundShape> compound;
