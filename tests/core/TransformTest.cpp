@@ -121,3 +121,30 @@ TEST(Transform, ChangeVersionGrowsWhenAnAncestorMoves) {
     p.transform().SetPosition({0, 1, 0});
     EXPECT_GT(c.transform().changeVersion(), v);
 }
+
+// Marking stops at a child that is already dirty, so a grandchild that was never read since
+// must still see every later move above it, and a move of a clean middle link too.
+TEST(Transform, ChangeVersionSeesRepeatedMovesAboveAnUnreadSubtree) {
+    World world;
+    GameObject& root = world.CreateObject("root");
+    GameObject& mid = world.CreateObject("mid", &root.transform());
+    GameObject& leaf = world.CreateObject("leaf", &mid.transform());
+    GameObject& sibling = world.CreateObject("sibling", &root.transform());
+    uint32_t seen = leaf.transform().changeVersion();
+    for (int i = 1; i <= 3; ++i) {
+        root.transform().SetPosition({0, float(i), 0});
+        uint32_t now = leaf.transform().changeVersion();
+        EXPECT_NE(now, seen) << "move " << i;
+        seen = now;
+    }
+    ExpectNear(leaf.transform().position(), {0, 3, 0});
+    // Everything clean now; a pose set directly on the middle link reaches the leaf.
+    mid.transform().SetPositionAndRotation({1, 0, 0}, Quat::Identity());
+    EXPECT_NE(leaf.transform().changeVersion(), seen);
+    seen = leaf.transform().changeVersion();
+    EXPECT_EQ(leaf.transform().changeVersion(), seen) << "reading alone changes nothing";
+    // A move of a sibling branch leaves the leaf's version alone.
+    sibling.transform().SetLocalPosition({5, 0, 0});
+    EXPECT_EQ(leaf.transform().changeVersion(), seen);
+    ExpectNear(leaf.transform().position(), {1, 0, 0});
+}
