@@ -97,7 +97,7 @@ protected:
     }
 
     // The session, the configuration (none when `configured` is false) and the screen with one
-    // card per spec, in card order; then the first frame (every Start).
+    // card per CardSpec, in card order; then the first frame (every Start).
     void Build(const std::vector<CardSpec>& specs, const std::vector<Modes>& configuration, bool configured = true) {
         {
             engine::World::LoadBatch batch(*world);

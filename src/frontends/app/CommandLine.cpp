@@ -217,10 +217,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, LaunchOptions& optio
     const auto& table = Options();
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (const OptionSpec& s : table)
-            if (s.name == arg) spec = &s;
-        if (!spec) {
+            if (s.name == arg) option = &s;
+        if (!option) {
             size_t eq = arg.find('=');
             if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
                 for (const OptionSpec& s : table)
@@ -237,17 +237,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, LaunchOptions& optio
             return false;
         }
         std::string value;
-        if (!spec->valueName.empty()) {
+        if (!option->valueName.empty()) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                error = std::string(spec->name) + " needs a value: " + std::string(spec->name) + " " +
-                        std::string(spec->valueName);
+                error = std::string(option->name) + " needs a value: " + std::string(option->name) + " " +
+                        std::string(option->valueName);
                 return false;
             }
             value = args[++i];
         }
         std::string why;
-        if (!spec->apply(value, options, why)) {
-            error = std::string(spec->name) + ": " + why;
+        if (!option->apply(value, options, why)) {
+            error = std::string(option->name) + ": " + why;
             return false;
         }
     }

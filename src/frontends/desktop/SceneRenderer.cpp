@@ -54,8 +54,8 @@ void main() {
     float diff = max(dot(n, l), 0.0);
     vec3 ambient = uAmbient * mix(0.7, 1.05, 0.5 + 0.5 * n.y);
     vec3 v = normalize(uCamPos - vWorld);
-    float spec = pow(max(dot(n, normalize(v + l)), 0.0), 24.0) * 0.12 * diff;
-    vec3 c = base.rgb * (ambient + uLightColor * diff) + uLightColor * spec + uEmission;
+    float specular = pow(max(dot(n, normalize(v + l)), 0.0), 24.0) * 0.12 * diff;
+    vec3 c = base.rgb * (ambient + uLightColor * diff) + uLightColor * specular + uEmission;
     frag = vec4(c, base.a);
 })";
 

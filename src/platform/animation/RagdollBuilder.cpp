@@ -154,15 +154,15 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
     auto whip = MakeMaterial("Whip", Color(0.45f, 0.28f, 0.12f, 1));
 
     for (int i = 0; i < kPhysicalBoneCount; ++i) {
-        const BoneBody& spec = kBodies[i];
+        const BoneBody& boneBody = kBodies[i];
         GameObject& bone = world.CreateObject(std::string(kPhysicalBones[static_cast<size_t>(i)]), &puppet.transform());
         bone.transform().SetLocalPosition(PhysicalBoneRestPosition(i));
-        bone.tag = std::string(spec.tag);
+        bone.tag = std::string(boneBody.tag);
         bone.SetLayer(enemy);
         parts.bones[static_cast<size_t>(i)] = &bone;
 
         auto& rb = bone.AddComponent<Rigidbody>();
-        rb.SetMass(spec.mass);
+        rb.SetMass(boneBody.mass);
         rb.SetMaxAngularVelocity(20);
         // Limbs are thin and a falling body is fast: swept tests keep them out of the floor.
         rb.SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
@@ -171,10 +171,10 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
             GameObject& whole = world.CreateObject("BodyCollider", &bone.transform());
             whole.tag = "FakeTag";
             whole.SetLayer(enemy);
-            AddCollider(whole, spec);
+            AddCollider(whole, boneBody);
             parts.bodyCollider = &whole;
         } else {
-            AddCollider(bone, spec);
+            AddCollider(bone, boneBody);
             auto& j = bone.AddComponent<ConfigurableJoint>();
             j.SetConnectedBody(parts.bones[static_cast<size_t>(ParentMuscle(i))]->GetComponent<Rigidbody>());
             j.SetAxis(Vec3::Right());
@@ -182,15 +182,15 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
             using M = ConfigurableJointMotion;
             j.SetLinearMotion(M::Locked, M::Locked, M::Locked);
             j.SetAngularMotion(M::Limited, M::Limited, M::Limited);
-            j.SetAngularXLimits(spec.lowX, spec.highX);
-            j.SetAngularYLimit(spec.limitY);
-            j.SetAngularZLimit(spec.limitZ);
+            j.SetAngularXLimits(boneBody.lowX, boneBody.highX);
+            j.SetAngularYLimit(boneBody.limitY);
+            j.SetAngularZLimit(boneBody.limitZ);
         }
         // The pieces a web or whip grab shows on this bone.
-        float r = spec.shape == S::Box ? std::max(spec.size.x, spec.size.z) * 0.5f : spec.radius;
+        float r = boneBody.shape == S::Box ? std::max(boneBody.size.x, boneBody.size.z) * 0.5f : boneBody.radius;
         if (opt.renderers) {
-            AddMesh(world, bone.transform(), "Web", spec.center, Mesh::Sphere(r + 0.03f), web, false, &parts.webItems[static_cast<size_t>(i)]);
-            AddMesh(world, bone.transform(), "Whip", spec.center, Mesh::Cylinder(r + 0.015f, 0.06f), whip, false,
+            AddMesh(world, bone.transform(), "Web", boneBody.center, Mesh::Sphere(r + 0.03f), web, false, &parts.webItems[static_cast<size_t>(i)]);
+            AddMesh(world, bone.transform(), "Whip", boneBody.center, Mesh::Cylinder(r + 0.015f, 0.06f), whip, false,
                     &parts.whipItems[static_cast<size_t>(i)]);
         } else {
             parts.webItems[static_cast<size_t>(i)] = &world.CreateObject("Web", &bone.transform());
