@@ -1,5 +1,7 @@
 #include "frontends/desktop/Font.hpp"
 
+#include "desktop/SharedFont.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,18 +12,7 @@ using engine::TextAnchor;
 
 namespace {
 
-struct FontTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        std::string error;
-        font = Font::Load(Font::kDefaultPath, error).release();
-        ASSERT_NE(font, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete font;
-        font = nullptr;
-    }
-    static Font* font;
-
+struct FontTest : SharedFontTest {
     static Rect Bounds(const TextLayout& l) {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         for (const GlyphQuad& q : l.glyphs) {
@@ -33,7 +24,6 @@ struct FontTest : ::testing::Test {
         return {x0, y0, x1 - x0, y1 - y0};
     }
 };
-Font* FontTest::font = nullptr;
 
 TEST_F(FontTest, MissingOrBrokenFontFilesAreNamed) {
     std::string error;

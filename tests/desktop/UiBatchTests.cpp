@@ -3,6 +3,8 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
 
+#include "desktop/SharedFont.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,18 +15,7 @@ using engine::Rect;
 
 namespace {
 
-struct UiBatchTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        std::string error;
-        font = Font::Load(Font::kDefaultPath, error).release();
-        ASSERT_NE(font, nullptr) << error;
-    }
-    static void TearDownTestSuite() {
-        delete font;
-        font = nullptr;
-    }
-    static Font* font;
-
+struct UiBatchTest : SharedFontTest {
     engine::UiElement Element(const Rect& r, float scale = 1) {
         engine::UiElement e;
         e.rect = r;
@@ -45,7 +36,6 @@ struct UiBatchTest : ::testing::Test {
         return {x0, y0, x1 - x0, y1 - y0};
     }
 };
-Font* UiBatchTest::font = nullptr;
 
 TEST_F(UiBatchTest, PressedButtonsSinkIntoTheirShadow) {
     engine::Image img;

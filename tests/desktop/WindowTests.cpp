@@ -47,6 +47,13 @@ struct Picture {
         size_t i = (static_cast<size_t>(height - 1 - yFromBottom) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
         return {rgb[i] / 255.0f, rgb[i + 1] / 255.0f, rgb[i + 2] / 255.0f};
     }
+    // Colours in a sample of every 7th pixel, at 5 bits a channel: a blank screen has a few.
+    size_t DistinctColours() const {
+        std::set<int> colours;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3 * 7)
+            colours.insert((rgb[i] >> 3) << 10 | (rgb[i + 1] >> 3) << 5 | (rgb[i + 2] >> 3));
+        return colours.size();
+    }
     // Share of the pixels of `r` (screen pixels, bottom-left origin) that pass `test`.
     double Share(const Rect& r, const std::function<bool(Color)>& test) const {
         int x0 = std::max(0, static_cast<int>(r.x)), x1 = std::min(width, static_cast<int>(r.xMax()));
@@ -111,10 +118,7 @@ TEST_F(WindowTest, ScreenshotShowsTheFloorTheFiguresAndTheLabel) {
     ASSERT_EQ(pic.height, 960);
 
     // Not blank: many different colours.
-    std::set<int> colours;
-    for (size_t i = 0; i + 2 < pic.rgb.size(); i += 3 * 7)
-        colours.insert((pic.rgb[i] >> 3) << 10 | (pic.rgb[i + 1] >> 3) << 5 | (pic.rgb[i + 2] >> 3));
-    EXPECT_GT(colours.size(), 50u);
+    EXPECT_GT(pic.DistinctColours(), 50u);
 
     // The floor fills the lower part of the screen (above the button).
     EXPECT_GT(pic.Share({0, 150, 540, 250}, Greenish), 0.6);
@@ -258,15 +262,21 @@ TEST(WindowWithoutDisplay, ReportsInsteadOfCrashing) {
     EXPECT_EQ(r.frames, 0);
 }
 
-TEST(WindowWithTheGame, RunsTheAppAndShowsItsScene) {
-    apptest::TestFolder folder;
+// The game app in a window for `frames` frames, ending with a screenshot in `folder`.
+ragdoll::LaunchOptions GameInAWindow(const apptest::TestFolder& folder, int frames, const std::string& shot) {
     ragdoll::LaunchOptions lo;
     lo.contentDir = RAGDOLL_CONTENT_DIR;
     lo.dataDir = folder / "data";
     lo.seed = 1;
-    lo.frames = 30;
-    lo.screenshot = folder / "game.png";
+    lo.frames = frames;
+    lo.screenshot = folder / shot;
     lo.platform = engine::RuntimePlatform::Desktop;
+    return lo;
+}
+
+TEST(WindowWithTheGame, RunsTheAppAndShowsItsScene) {
+    apptest::TestFolder folder;
+    ragdoll::LaunchOptions lo = GameInAWindow(folder, 30, "game.png");
     std::string error;
     auto app = ragdoll::GameApp::Create(lo, error);
     ASSERT_TRUE(app) << error;
@@ -276,10 +286,7 @@ TEST(WindowWithTheGame, RunsTheAppAndShowsItsScene) {
     ASSERT_TRUE(r.screenshotWritten) << r.error;
     Picture pic = Picture::Load(folder / "game.png");
     ASSERT_EQ(pic.width, 540);
-    std::set<int> colours;
-    for (size_t i = 0; i + 2 < pic.rgb.size(); i += 3 * 7)
-        colours.insert((pic.rgb[i] >> 3) << 10 | (pic.rgb[i + 1] >> 3) << 5 | (pic.rgb[i + 2] >> 3));
-    EXPECT_GT(colours.size(), 20u) << "the scene is drawn, not a cleared screen";
+    EXPECT_GT(pic.DistinctColours(), 20u) << "the scene is drawn, not a cleared screen";
     EXPECT_GT(app->world().GetSystem<engine::RenderSystem>()->stats().meshDraws, 0);
     EXPECT_TRUE(app->Shutdown(error)) << error;
 }
@@ -288,15 +295,10 @@ TEST(WindowWithTheGame, RunsTheAppAndShowsItsScene) {
 // colour and the HUD's level label are on the screen.
 TEST(WindowWithTheGame, TheBotPlaysALevelAndTheScreenShowsIt) {
     apptest::TestFolder folder;
-    ragdoll::LaunchOptions lo;
-    lo.contentDir = RAGDOLL_CONTENT_DIR;
-    lo.dataDir = folder / "data";
+    ragdoll::LaunchOptions lo = GameInAWindow(folder, 150, "level.png");
     lo.scene = "Gameplay";
     lo.seed = 2;
     lo.autoplay = true;
-    lo.frames = 150;
-    lo.screenshot = folder / "level.png";
-    lo.platform = engine::RuntimePlatform::Desktop;
     std::string error;
     auto app = ragdoll::GameApp::Create(lo, error);
     ASSERT_TRUE(app) << error;
