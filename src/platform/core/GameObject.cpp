@@ -11,7 +11,12 @@ GameObject::GameObject(World& world, std::string objectName)
 
 GameObject::~GameObject() = default;
 
-void GameObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, kLayerCount - 1); }
+void GameObject::SetLayer(int layer) {
+    int clamped = std::clamp(layer, 0, kLayerCount - 1);
+    if (clamped == layer_) return;
+    layer_ = clamped;
+    ++layerChanges_;
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;

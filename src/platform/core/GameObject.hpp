@@ -7,6 +7,7 @@
 #include "platform/core/Transform.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ public:
 
     int layer() const { return layer_; }
     void SetLayer(int layer);
+    // Grows whenever any object anywhere changes layer, so systems that cache layers (the
+    // physics filter) can skip their check in the steps where nothing changed.
+    static uint64_t LayerChangeCount() { return layerChanges_; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     bool activeSelf() const { return activeSelf_; }
@@ -109,6 +113,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
+    static inline uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false; // set by the world once the object is placed
     bool persistent_ = false;
