@@ -9,7 +9,7 @@
 // pin velocity changes from a recording of the engine's own targets, as a hand-written game on
 // Bullet would.
 // The ratio counter is engine time per physics step over bare time per physics step, measured
-// in one run with the two interleaved.
+// in one run with the two in alternating blocks (see common/EngineOverBare.hpp).
 
 #include "platform/animation/AnimationLibrary.hpp"
 #include "platform/animation/AnimationSystem.hpp"
@@ -25,12 +25,13 @@
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/RenderSystem.hpp"
 
+#include "common/EngineOverBare.hpp"
+
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -70,9 +71,10 @@ struct EngineScene {
             ragdolls.push_back(BuildRagdoll(world, o));
         }
     }
-    void Step() {
+    int64_t Step() {
         world.Step(kDt);
         steps += world.time().fixedStepsThisFrame;
+        return world.time().fixedStepsThisFrame;
     }
 };
 
@@ -215,7 +217,7 @@ struct BareScene {
         ragdolls.push_back(rd);
     }
 
-    void Step() {
+    int64_t Step() {
         const auto& frame = recording[static_cast<size_t>(steps % kRecordedSteps)];
         const btVector3 g = world.getGravity();
         for (size_t r = 0; r < ragdolls.size(); ++r) {
@@ -252,6 +254,7 @@ struct BareScene {
         }
         world.stepSimulation(kDt, 0, kDt);
         ++steps;
+        return 1;
     }
 };
 
@@ -278,7 +281,7 @@ void BM_RagdollBareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_RagdollBareBullet)->Arg(1)->Arg(10)->Arg(50)->Arg(160)->Unit(benchmark::kMillisecond);
 
-// Both in one run, alternating, so the ratio is measured under the same conditions.
+// Both in one run, in alternating blocks, so the ratio is measured under the same conditions.
 void BM_RagdollEngineOverBare(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
     const Recording& rec = TheRecording();
@@ -288,28 +291,10 @@ void BM_RagdollEngineOverBare(benchmark::State& state) {
         engineScene.Step();
         bareScene.Step();
     }
-    using Clock = std::chrono::steady_clock;
-    double engineSeconds = 0, bareSeconds = 0;
-    int64_t engineSteps = engineScene.steps, bareSteps = bareScene.steps;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        engineScene.Step();
-        auto t1 = Clock::now();
-        bareScene.Step();
-        auto t2 = Clock::now();
-        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    engineSteps = engineScene.steps - engineSteps;
-    bareSteps = bareScene.steps - bareSteps;
-    double enginePerStep = engineSteps > 0 ? engineSeconds / static_cast<double>(engineSteps) : 0;
-    double barePerStep = bareSteps > 0 ? bareSeconds / static_cast<double>(bareSteps) : 0;
-    state.counters["ratio"] = barePerStep > 0 ? enginePerStep / barePerStep : 0;
+    bench::MeasureEngineOverBare(state, [&] { return engineScene.Step(); }, [&] { return bareScene.Step(); });
     // Both sides simulate the same thing: their first ragdoll's head is where a standing head is.
     state.counters["engineHeadY"] = engineScene.ragdolls[0].bones[8]->transform().position().y;
     state.counters["bareHeadY"] = bareScene.ragdolls[0].bodies[8]->getCenterOfMassPosition().y() - PhysicalBone(8).center.y;
-    state.counters["engineMsPerStep"] = enginePerStep * 1e3;
-    state.counters["bareMsPerStep"] = barePerStep * 1e3;
 }
 BENCHMARK(BM_RagdollEngineOverBare)->Arg(1)->Arg(10)->Arg(50)->Arg(160)->Unit(benchmark::kMillisecond);
 
