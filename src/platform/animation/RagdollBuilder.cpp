@@ -5,6 +5,7 @@
 #include "platform/animation/MuscleRig.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Layers.hpp"
+#include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/CapsuleCollider.hpp"
@@ -17,6 +18,10 @@
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"
+
+#include <initializer_list>
+#include <string>
+#include <unordered_map>
 
 namespace engine::humanoid {
 
@@ -52,11 +57,41 @@ std::shared_ptr<Material> MakeMaterial(const char* name, Color color, BlendMode 
     return m;
 }
 
+// Every ragdoll's meshes have the same sizes, so they are made once and shared, as the copies
+// of a template share theirs; a renderer that changes its mesh gets its own copy (MeshFilter).
+// Besides the memory, this keeps the many ragdolls' per-step data close together.
+template <class Make>
+std::shared_ptr<Mesh> SharedMesh(const std::string& key, Make make) {
+    static std::unordered_map<std::string, std::shared_ptr<Mesh>> made;
+    auto [it, fresh] = made.try_emplace(key);
+    if (fresh) it->second = make();
+    return it->second;
+}
+
+std::string MeshKey(const char* kind, std::initializer_list<float> sizes) {
+    std::string key = kind;
+    for (float f : sizes) key += Concat(" ", f);
+    return key;
+}
+
+std::shared_ptr<Mesh> SphereMesh(float radius) {
+    return SharedMesh(MeshKey("sphere", {radius}), [&] { return Mesh::Sphere(radius); });
+}
+
+std::shared_ptr<Mesh> BoxMesh(Vec3 size) {
+    return SharedMesh(MeshKey("box", {size.x, size.y, size.z}), [&] { return Mesh::Box(size); });
+}
+
+std::shared_ptr<Mesh> CylinderMesh(float radius, float height) {
+    return SharedMesh(MeshKey("cylinder", {radius, height}), [&] { return Mesh::Cylinder(radius, height); });
+}
+
 std::shared_ptr<Mesh> MeshFor(const BoneBody& b) {
     switch (b.shape) {
-    case S::Box: return Mesh::Box(b.size);
-    case S::Sphere: return Mesh::Sphere(b.radius);
-    case S::Capsule: return Mesh::Capsule(b.radius, b.height);
+    case S::Box: return BoxMesh(b.size);
+    case S::Sphere: return SphereMesh(b.radius);
+    case S::Capsule:
+        return SharedMesh(MeshKey("capsule", {b.radius, b.height}), [&] { return Mesh::Capsule(b.radius, b.height); });
     }
     return nullptr;
 }
@@ -189,8 +224,8 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
         // The pieces a web or whip grab shows on this bone.
         float r = boneBody.shape == S::Box ? std::max(boneBody.size.x, boneBody.size.z) * 0.5f : boneBody.radius;
         if (opt.renderers) {
-            AddMesh(world, bone.transform(), "Web", boneBody.center, Mesh::Sphere(r + 0.03f), web, false, &parts.webItems[static_cast<size_t>(i)]);
-            AddMesh(world, bone.transform(), "Whip", boneBody.center, Mesh::Cylinder(r + 0.015f, 0.06f), whip, false,
+            AddMesh(world, bone.transform(), "Web", boneBody.center, SphereMesh(r + 0.03f), web, false, &parts.webItems[static_cast<size_t>(i)]);
+            AddMesh(world, bone.transform(), "Whip", boneBody.center, CylinderMesh(r + 0.015f, 0.06f), whip, false,
                     &parts.whipItems[static_cast<size_t>(i)]);
         } else {
             parts.webItems[static_cast<size_t>(i)] = &world.CreateObject("Web", &bone.transform());
@@ -211,7 +246,7 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
     }
     if (opt.renderers) {
         GameObject* headMesh = nullptr;
-        AddMesh(world, head, "HeadMesh", kBodies[8].center, Mesh::Sphere(kBodies[8].radius), headSkin, true, &headMesh,
+        AddMesh(world, head, "HeadMesh", kBodies[8].center, SphereMesh(kBodies[8].radius), headSkin, true, &headMesh,
                 &parts.headRenderer);
         GameObject& body = world.CreateObject("Body", &character.transform());
         auto& skinned = body.AddComponent<SkinnedMeshRenderer>();
@@ -230,8 +265,8 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
         auto white = MakeMaterial("EyeWhite", Color(1, 1, 1, 1));
         for (float side : {-1.0f, 1.0f}) {
             bool left = side < 0;
-            AddMesh(world, eyes.transform(), left ? "EyeL" : "EyeR", {0.04f * side, 0, 0}, Mesh::Sphere(0.018f), white, true);
-            AddMesh(world, eyes.transform(), left ? "LidL" : "LidR", {0.04f * side, 0.03f, 0.004f}, Mesh::Box({0.045f, 0.02f, 0.03f}),
+            AddMesh(world, eyes.transform(), left ? "EyeL" : "EyeR", {0.04f * side, 0, 0}, SphereMesh(0.018f), white, true);
+            AddMesh(world, eyes.transform(), left ? "LidL" : "LidR", {0.04f * side, 0.03f, 0.004f}, BoxMesh({0.045f, 0.02f, 0.03f}),
                     headSkin, true);
         }
         parts.eyesAnimator = &eyes.AddComponent<Animator>();
