@@ -106,12 +106,6 @@ Quat Quat::RotateTowards(Quat from, Quat to, float maxDegrees) {
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-Quat Quat::Normalized() const {
-    float l = std::sqrt(x * x + y * y + z * z + w * w);
-    if (l < 1e-12f) return Identity();
-    return {x / l, y / l, z / l, w / l};
-}
-
 bool Quat::IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w); }
 
 Vec3 Quat::EulerAngles() const {

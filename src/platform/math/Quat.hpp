@@ -29,7 +29,11 @@ struct Quat {
     static Quat FromBasis(Vec3 right, Vec3 up, Vec3 forward);
 
     Vec3 EulerAngles() const;
-    Quat Normalized() const;
+    Quat Normalized() const {
+        float l = std::sqrt(x * x + y * y + z * z + w * w);
+        if (l < 1e-12f) return Identity();
+        return {x / l, y / l, z / l, w / l};
+    }
     constexpr Quat Inverse() const { return {-x, -y, -z, w}; }
     bool IsFinite() const;
     void ToAngleAxis(float& degrees, Vec3& axis) const;
