@@ -1,5 +1,7 @@
 #include "RenderFixture.hpp"
 
+#include <functional>
+
 using namespace engine;
 
 namespace {
@@ -132,6 +134,60 @@ TEST_F(ParticleTest, GameTimeSystemsHoldAtTimeScaleZeroUnscaledOnesRun) {
     Run(0.5f);
     EXPECT_EQ(scaled.particleCount(), 5);
     EXPECT_EQ(unscaled.particleCount(), 0);
+}
+
+// Only systems that play or hold particles are advanced: every way of getting particles
+// without Play must still age them, and a pause must hold them.
+TEST_F(ParticleTest, ParticlesGotWithoutPlayAgeAndDie) {
+    struct Case {
+        const char* name;
+        std::function<ParticleSystem&()> setUp; // leaves 4 particles of 0.5 s
+    } cases[] = {
+        {"emitted on a system that never played",
+         [&]() -> ParticleSystem& {
+             ParticleSystem& ps = MakeBurst("Quiet", 0, 0.5f);
+             ps.Stop();
+             ps.Emit(4);
+             return ps;
+         }},
+        {"emitted before its object was first switched on",
+         [&]() -> ParticleSystem& {
+             GameObject& go = world.CreateObject("Late");
+             go.SetActive(false);
+             auto& ps = go.AddComponent<ParticleSystem>();
+             ps.playOnAwake = false;
+             ps.startLifetime = 0.5f;
+             ps.Emit(4);
+             go.SetActive(true);
+             return ps;
+         }},
+        {"emitted after its last play had ended",
+         [&]() -> ParticleSystem& {
+             ParticleSystem& ps = MakeBurst("Done", 2, 0.1f);
+             ps.duration = 0.1f;
+             Run(0.4f);
+             EXPECT_TRUE(ps.isStopped());
+             ps.startLifetime = 0.5f;
+             ps.Emit(4);
+             return ps;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSystem& ps = c.setUp();
+        ps.startSpeed = 0;
+        ASSERT_EQ(ps.particleCount(), 4);
+        Run(0.3f);
+        EXPECT_EQ(ps.particleCount(), 4);
+        ps.Pause();
+        Run(1.0f);
+        EXPECT_EQ(ps.particleCount(), 4) << "a pause holds them";
+        ps.Play();
+        EXPECT_FALSE(ps.isPaused());
+        Run(0.3f);
+        EXPECT_EQ(ps.particleCount(), 0);
+        ps.Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    }
 }
 
 TEST_F(ParticleTest, GravityPullsAndSpeedPushesAlongTheEmitter) {

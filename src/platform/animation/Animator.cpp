@@ -472,12 +472,18 @@ void Animator::ComposePose() {
         const AnimatorLayer& layer = set.layers[li];
         float w = li == 0 ? 1.0f : l.weight;
         if (w <= 0) continue;
+        float f = l.previous >= 0 && l.fadeDuration > 0 ? Mathf::Clamp01(l.fade / l.fadeDuration) : 1.0f;
+        const AnimatorState& current = layer.states[static_cast<size_t>(l.state)];
+        const AnimatorState* previous = l.previous >= 0 ? &layer.states[static_cast<size_t>(l.previous)] : nullptr;
+        // An overlay resting in an empty state (no gesture, no hit) leaves the pose as it is.
+        bool samplesCurrent = f > 0 && !current.isEmpty();
+        bool samplesPrevious = previous && 1 - f > 0 && !previous->isEmpty();
+        if (!samplesCurrent && !samplesPrevious) continue;
         std::fill(layerCover_.begin(), layerCover_.end(), 0.0f);
         std::fill(layerOffset_.begin(), layerOffset_.end(), Vec3::Zero());
         std::fill(layerOffsetCover_.begin(), layerOffsetCover_.end(), 0.0f);
-        float f = l.previous >= 0 && l.fadeDuration > 0 ? Mathf::Clamp01(l.fade / l.fadeDuration) : 1.0f;
-        if (l.previous >= 0) SampleState(layer.states[static_cast<size_t>(l.previous)], l.previousTime, 1 - f);
-        SampleState(layer.states[static_cast<size_t>(l.state)], l.time, f);
+        if (previous) SampleState(*previous, l.previousTime, 1 - f);
+        SampleState(current, l.time, f);
 
         for (size_t k = 0; k < slots_.size(); ++k) {
             float cover = std::min(1.0f, layerCover_[k]);

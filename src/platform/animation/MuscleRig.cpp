@@ -177,6 +177,7 @@ void MuscleRig::TakeRest() {
             Quat a = muscles[static_cast<size_t>(m.rest.parent)].rigidbody->transform().rotation();
             Quat b = m.rigidbody->transform().rotation();
             m.rest.restRelationInverse = (a.Inverse() * b).Inverse();
+            m.rest.driveFrame = m.rest.jointFrame.Inverse() * m.rest.restRelationInverse;
         }
         j->SetRotationDriveMode(RotationDriveMode::Slerp);
     }
@@ -244,6 +245,7 @@ void MuscleRig::FixedUpdate() {
         if (t) {
             targetPoses_[i].position = t->position();
             targetPoses_[i].rotation = t->rotation();
+            targetPoses_[i].body = targetPoses_[i].rotation * muscles[i].rest.targetToBody;
         }
     }
     for (size_t i = 0; i < muscles.size(); ++i) {
@@ -251,15 +253,16 @@ void MuscleRig::FixedUpdate() {
         if (!targetPoses_[i].valid) continue;
         Rigidbody* rb = m.rigidbody.get();
         if (!rb || !rb->isActiveAndEnabled()) continue;
-        DriveMuscle(m, targetPoses_[i]);
+        DriveMuscle(m, *rb, targetPoses_[i]);
         PinMuscle(m, *rb, targetPoses_[i], dt, gravity);
     }
 }
 
-void MuscleRig::DriveMuscle(Muscle& m, const TargetPose& pose) {
+void MuscleRig::DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose& pose) {
+    if (m.rest.parent < 0) return;
     ConfigurableJoint* joint = m.joint.get();
-    if (!joint || m.rest.parent < 0 || !joint->isActiveAndEnabled()) return;
-    const Muscle& parent = muscles[static_cast<size_t>(m.rest.parent)];
+    // The body's object was found active by the caller: a joint on it needs only its own switch.
+    if (!joint || !(&joint->gameObject() == &body.gameObject() ? joint->enabled() : joint->isActiveAndEnabled())) return;
     const TargetPose& parentPose = targetPoses_[static_cast<size_t>(m.rest.parent)];
     if (!parentPose.valid) return;
     float weight = Mathf::Clamp01(muscleWeight) * Mathf::Clamp01(m.props.muscleWeight);
@@ -275,10 +278,8 @@ void MuscleRig::DriveMuscle(Muscle& m, const TargetPose& pose) {
     if (spring <= 0) return;
     // The relation the two bodies would have if each sat on its target bone, as a turn of this
     // body's joint frame away from the rest relation.
-    Quat parentBody = parentPose.rotation * parent.rest.targetToBody;
-    Quat body = pose.rotation * m.rest.targetToBody;
-    Quat relation = parentBody.Inverse() * body;
-    Quat target = m.rest.jointFrame.Inverse() * m.rest.restRelationInverse * relation * m.rest.jointFrame;
+    Quat relation = parentPose.body.Inverse() * pose.body;
+    Quat target = m.rest.driveFrame * relation * m.rest.jointFrame;
     // A still pose (a standing leg) keeps its target: no constraint update for less than 0.1 degree.
     if (1.0f - std::fabs(Quat::Dot(target, m.appliedTarget)) < 4e-7f) return;
     joint->SetTargetRotation(target);
@@ -302,8 +303,7 @@ void MuscleRig::PinMuscle(Muscle& m, Rigidbody& rb, const TargetPose& target, fl
 
     if (m.rest.parent < 0 && !m.joint) {
         // The root has no joint to turn it: pin its rotation too.
-        Quat want = target.rotation * m.rest.targetToBody;
-        Quat err = want * rb.rotation().Inverse();
+        Quat err = target.body * rb.rotation().Inverse();
         if (err.w < 0) err = {-err.x, -err.y, -err.z, -err.w};
         float angle;
         Vec3 axis;

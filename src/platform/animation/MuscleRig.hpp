@@ -53,6 +53,7 @@ struct Muscle {
         Vec3 bodyInTarget;        // body position in its target's frame
         Quat jointFrame;          // the joint's axes in the body's frame
         Quat restRelationInverse; // inverse of (parent body^-1 * body) at rest
+        Quat driveFrame;          // jointFrame^-1 * restRelationInverse: the drive's constant left half
     } rest;
     // Runtime, for the pin's target velocity and to skip unchanged drive settings.
     Vec3 lastTargetPosition;
@@ -109,8 +110,9 @@ private:
         bool valid = false;
         Vec3 position;
         Quat rotation;
+        Quat body; // rotation * rest.targetToBody: where the body would turn, also read by its children
     };
-    void DriveMuscle(Muscle& m, const TargetPose& pose);
+    void DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose& pose);
     void PinMuscle(Muscle& m, Rigidbody& rb, const TargetPose& pose, float dt, Vec3 gravity);
 
     std::vector<TargetPose> targetPoses_; // this step's target poses, by muscle

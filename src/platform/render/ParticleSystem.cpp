@@ -76,6 +76,13 @@ void ParticleSystem::Restart() {
     delayLeft_ = std::max(0.0f, startDelay);
     rateCarry_ = 0;
     burstStates_.assign(bursts.size(), {});
+    Wake();
+}
+
+void ParticleSystem::Wake() {
+    // Before its first enable the system is not registered: registering wakes it then.
+    if (awake_ || !registered_) return;
+    if (RenderSystem* rs = world().GetSystem<RenderSystem>()) rs->Wake(*this);
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
@@ -231,6 +238,7 @@ void ParticleSystem::Spawn(int count) {
         p.color = startColor.Evaluate(Random01());
         particles_.push_back(p);
     }
+    if (count > 0) Wake();
 }
 
 void ParticleSystem::UpdateParticles(float dt) {

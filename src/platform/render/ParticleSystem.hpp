@@ -91,6 +91,8 @@ public:
     // True while playing or while any particle is left, here or (withChildren) below.
     bool IsAliveWithChildren(bool withChildren = true);
     int particleCount() const { return static_cast<int>(particles_.size()); }
+    // Playing, paused or with live particles: what the render system has to keep advancing.
+    bool needsAdvance() const { return playing_ || paused_ || !particles_.empty(); }
     float time() const { return time_; }
 
     // Advances the simulation; the render system calls it each frame with the frame's game time
@@ -102,6 +104,7 @@ public:
     void OnDisable() override;
 
 private:
+    friend class RenderSystem;
     struct Particle {
         Vec3 position; // local or world, per simulationSpace
         Vec3 velocity;
@@ -121,6 +124,7 @@ private:
     void UpdateParticles(float dt);
     void Seed(bool restarting);
     float Random01();
+    void Wake();
 
     std::vector<Particle> particles_;
     std::vector<BurstState> burstStates_;
@@ -131,6 +135,7 @@ private:
     bool emitting_ = false;
     bool paused_ = false;
     bool registered_ = false;
+    bool awake_ = false; // in the render system's list of systems it advances
     uint64_t rng_ = 0;
     int appliedSeed_ = 0;
 };

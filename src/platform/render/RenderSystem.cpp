@@ -20,8 +20,21 @@ void DropDead(std::vector<Ref<T>>& list) {
 
 void RenderSystem::Register(Camera& c) { cameras_.push_back(&c); }
 void RenderSystem::Register(Light& l) { lights_.push_back(&l); }
-void RenderSystem::Register(Renderer& r) { renderers_.push_back(&r); }
-void RenderSystem::Register(ParticleSystem& p) { particleSystems_.push_back(&p); }
+void RenderSystem::Register(Renderer& r) {
+    renderers_.push_back(&r);
+    if (r.ticks()) tickingRenderers_.push_back(&r);
+}
+
+void RenderSystem::Register(ParticleSystem& p) {
+    particleSystems_.push_back(&p);
+    if (p.needsAdvance()) Wake(p);
+}
+
+void RenderSystem::Wake(ParticleSystem& p) {
+    if (p.awake_) return;
+    p.awake_ = true;
+    liveParticleSystems_.push_back(&p);
+}
 
 void RenderSystem::SetScreenSize(int width, int height) {
     screenWidth_ = std::max(1, width);
@@ -41,21 +54,31 @@ void RenderSystem::Compact() {
     DropDead(lights_);
     DropDead(renderers_);
     DropDead(particleSystems_);
+    DropDead(tickingRenderers_);
+    lastCompactFrame_ = world_.time().frameCount;
 }
 
 void RenderSystem::OnRender() {
-    Compact();
     const TimeState& t = world_.time();
     // Indexed loops: a game callback could register more while we walk the lists.
-    for (size_t i = 0; i < particleSystems_.size(); ++i)
-        if (ParticleSystem* p = particleSystems_[i].get(); p && p->isActiveAndEnabled())
-            p->Advance(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
-    for (size_t i = 0; i < renderers_.size(); ++i)
-        if (Renderer* r = renderers_[i].get(); r && r->isVisible()) r->Tick(t);
+    for (size_t i = 0; i < liveParticleSystems_.size(); ++i) {
+        ParticleSystem* p = liveParticleSystems_[i].get();
+        if (!p) continue;
+        if (p->isActiveAndEnabled()) p->Advance(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+        if (!p->needsAdvance()) {
+            p->awake_ = false;
+            liveParticleSystems_[i].Reset();
+        }
+    }
+    DropDead(liveParticleSystems_);
+    for (size_t i = 0; i < tickingRenderers_.size(); ++i)
+        if (Renderer* r = tickingRenderers_[i].get(); r && r->isVisible()) r->Tick(t);
     if (collect_) Collect();
+    else if (t.frameCount - lastCompactFrame_ >= kCompactInterval) Compact();
 }
 
 void RenderSystem::Collect() {
+    Compact();
     list_.Clear();
     list_.frame = world_.time().frameCount;
     list_.screenWidth = screenWidth_;

@@ -7,6 +7,7 @@
 #include "platform/core/WorldSystem.hpp"
 #include "platform/render/RenderList.hpp"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -53,6 +54,9 @@ public:
     void Register(Light& l);
     void Register(Renderer& r);
     void Register(ParticleSystem& p);
+    // Called by a registered particle system that starts playing or gets particles: only
+    // those are advanced each frame, until they are stopped and empty again.
+    void Wake(ParticleSystem& p);
 
     // Advances particles by the frame's game time, then gathers the list.
     void OnRender() override;
@@ -61,6 +65,8 @@ public:
     void Collect();
 
 private:
+    // Dropping dead entries walks every list; without a list to gather that is done now and then.
+    static constexpr int64_t kCompactInterval = 256;
     void Compact();
 
     World& world_;
@@ -71,6 +77,8 @@ private:
     std::vector<Ref<Light>> lights_;
     std::vector<Ref<Renderer>> renderers_;
     std::vector<Ref<ParticleSystem>> particleSystems_;
+    std::vector<Ref<ParticleSystem>> liveParticleSystems_; // playing, paused or with particles
+    std::vector<Ref<Renderer>> tickingRenderers_;
     RenderList list_;
     RenderStats stats_;
     int64_t lastCompactFrame_ = 0;

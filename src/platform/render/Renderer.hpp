@@ -42,6 +42,8 @@ public:
     virtual void Collect(RenderList& out) const = 0;
     // Once per frame before collecting, for renderers with state of their own (trails).
     virtual void Tick(const TimeState& /*time*/) {}
+    // True for renderers whose Tick does something: the render system ticks only those.
+    virtual bool ticks() const { return false; }
 
     void OnEnable() override;
 

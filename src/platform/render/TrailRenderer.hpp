@@ -26,6 +26,7 @@ public:
     // Lays down and ages points; the render system calls it once per frame.
     void Advance(double now);
     void Tick(const TimeState& time) override { Advance(time.time); }
+    bool ticks() const override { return true; }
     void Collect(RenderList& out) const override;
     void OnDisable() override { Clear(); }
 

@@ -1,0 +1,79 @@
+// The animation module's share of a ragdoll frame, apart from the physics step: N standing
+// ragdolls built by the ragdoll builder, playing the idle set.
+//   AnimatorEvaluate: every animator of the scene (body and eyes) advanced one frame.
+//   MuscleRigFixedUpdate: every rig's drive and pin for one physics step, after the animators
+//   moved the targets (that part is not timed). Bodies are not simulated here, so this is the
+//   rig's own cost: reading the targets, the joint targets and the pin velocity changes.
+
+#include "platform/animation/AnimationLibrary.hpp"
+#include "platform/animation/AnimationSystem.hpp"
+#include "platform/animation/Animator.hpp"
+#include "platform/animation/MuscleRig.hpp"
+#include "platform/animation/RagdollBuilder.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/World.hpp"
+#include "platform/physics/BoxCollider.hpp"
+#include "platform/physics/PhysicsSystem.hpp"
+#include "platform/render/RenderSystem.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+constexpr float kDt = 0.02f;
+
+struct Scene {
+    World world;
+    std::vector<humanoid::RagdollParts> ragdolls;
+
+    explicit Scene(int n) {
+        AnimationLibrary::Global().SetDirectory(std::string(RAGDOLL_CONTENT_DIR) + "/animations");
+        world.System<PhysicsSystem>();
+        AnimationSystem::Install(world);
+        world.System<RenderSystem>().SetCollectEnabled(false);
+        GameObject& floor = world.CreateObject("Floor");
+        floor.transform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+        for (int i = 0; i < n; ++i) {
+            humanoid::RagdollOptions o;
+            o.position = {static_cast<float>(i % 13) * 1.3f - 8, 0, static_cast<float>(i / 13) * 1.3f - 8};
+            ragdolls.push_back(humanoid::BuildRagdoll(world, o));
+        }
+        for (int i = 0; i < 25; ++i) world.Step(kDt); // settled and playing
+    }
+    void Animate() {
+        for (const humanoid::RagdollParts& r : ragdolls) {
+            r.animator->Evaluate(kDt);
+            if (r.eyesAnimator) r.eyesAnimator->Evaluate(kDt);
+        }
+    }
+};
+
+void BM_AnimatorEvaluate(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    for (auto _ : state) scene.Animate();
+    state.counters["animators"] = static_cast<double>(2 * state.range(0));
+}
+BENCHMARK(BM_AnimatorEvaluate)->Arg(1)->Arg(10)->Arg(160)->Unit(benchmark::kMicrosecond);
+
+void BM_MuscleRigFixedUpdate(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        scene.Animate();
+        auto t0 = Clock::now();
+        for (const humanoid::RagdollParts& r : scene.ragdolls) r.rig->FixedUpdate();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    state.counters["muscles"] = static_cast<double>(15 * state.range(0));
+}
+BENCHMARK(BM_MuscleRigFixedUpdate)->Arg(1)->Arg(10)->Arg(160)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+BENCHMARK_MAIN();
