@@ -110,11 +110,14 @@ struct ColliderProxy {
     int layer = 0;
     bool trigger = false;
     bool refilter = false;                   // pairs must be re-evaluated
+    // The collider's surface, copied here by its setters so new contact points skip the component.
+    float friction = 0.6f;
+    float bounciness = 0;
 };
 
 struct BodyProxy {
     Rigidbody* rb = nullptr;
-    const Transform* transform = nullptr;    // the rigidbody's, for the per-step version check
+    Transform* transform = nullptr;          // the rigidbody's: version checks and write-back skip the component
     Ref<Rigidbody> ref;
     PoolPtr<btRigidBody> body;               // user pointer -> this proxy
     std::unique_ptr<btCompoundShape> compound;
@@ -132,6 +135,12 @@ struct BodyProxy {
     uint32_t layerBits = 0;                  // layers of the solid parts
     uint32_t collideMask = 0;                // layers any solid part collides with
     Vec3 preStepVelocity;
+    // The rigidbody's settings the step reads, copied when they change (ApplyMotion and the
+    // setters), so the per-step loops stay inside these records.
+    bool kinematic = false;
+    float drag = 0;
+    float angularDrag = 0;
+    float maxAngularVelocity = 0;            // never negative
 };
 
 struct JointProxy {
@@ -141,14 +150,32 @@ struct JointProxy {
     BodyProxy* own = nullptr;
     BodyProxy* connected = nullptr;          // nullptr: the world
     bool captured = false;                   // rest frames taken
+    bool project = false;                    // projectionMode is PositionAndRotation (kept by the joint's setter)
     btTransform frameOwn = btTransform::getIdentity();       // in the own object's rotated frame
     btTransform frameConnected = btTransform::getIdentity(); // connected object's frame, or world
 };
 
-struct PairState {
+// A pair of colliders in touch, as events see it: low has the smaller id. Both proxies stay
+// valid while the pair is listed, as removing a collider drops its pairs first.
+struct TouchingPair {
+    uint64_t key = 0;
     int lowId = 0, highId = 0;
-    Ref<Collider> low, high;
+    ColliderProxy* low = nullptr;
+    ColliderProxy* high = nullptr;
     bool trigger = false;
+    bool fresh = false;        // found this step, not yet reported (only during the contact pass)
+    uint32_t seen = 0;         // contact pass that last found it
+    int firstContact = -1;     // fresh collision pairs: their points in the contact scratch list
+    int lastContact = -1;
+};
+
+// A contact point of a pair that starts touching, kept until its entry event is made.
+struct RawContact {
+    Vec3 point;
+    Vec3 normalTowardLow; // from the high-id collider toward the low-id one
+    float impulse = 0;
+    float separation = 0;
+    int next = -1;        // the pair's next point
 };
 
 class OverlapFilter;
@@ -180,6 +207,7 @@ public:
     void RemoveJoint(ConfigurableJoint& j);
     void JointChanged(ConfigurableJoint& j, bool rebuild);
     void JointTargetChanged(ConfigurableJoint& j);
+    void SetProjects(JointProxy& j, bool project); // keeps projectingJoints
     Vec3 JointAngles(const JointProxy& j) const;
 
     void Sync();
@@ -223,7 +251,15 @@ public:
     std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
     // Each collider's partners in ignoredPairs, so forgetting one visits only its own pairs.
     std::unordered_map<const Collider*, std::vector<const Collider*>> ignoredPartners;
-    std::unordered_map<uint64_t, physics_detail::PairState> touching;
+    // Pairs in touch after the last step, in the order they were first found (exit events go in
+    // this order), with their index by pair key. Steps where the same pairs touch change neither.
+    std::vector<physics_detail::TouchingPair> touching;
+    std::unordered_map<uint64_t, uint32_t> touchingIndex;
+    uint32_t contactPass = 0;
+    std::vector<physics_detail::RawContact> newContacts; // scratch, reused every step
+    uint64_t layerChangesSeen = ~uint64_t{0}; // GameObject::LayerChangeCount() at the last Sync
+    int projectingJoints = 0;                 // joints with `project` set
+    bool refilterPending = false;             // some proxy has `refilter` set
     int nextId = 1;
     bool refilterAll = false;
     bool jointsDirty = false;
@@ -246,6 +282,23 @@ private:
     void UpdateLayerBits(BodyProxy& b);
     BodyProxy* FindBody(const Transform& t) const;
     void DropPairs(int colliderId);
+    // Removes the touching pairs `drop` picks, keeping the others in order.
+    template <class Pred>
+    void RemoveTouchingIf(Pred drop) {
+        size_t kept = 0;
+        for (size_t i = 0; i < touching.size(); ++i) {
+            if (drop(touching[i])) {
+                touchingIndex.erase(touching[i].key);
+                continue;
+            }
+            if (kept != i) {
+                touching[kept] = touching[i];
+                touchingIndex.find(touching[kept].key)->second = static_cast<uint32_t>(kept);
+            }
+            ++kept;
+        }
+        touching.resize(kept);
+    }
     void BuildJoints();
     bool TryBuildJoint(JointProxy& j);
     void DestroyConstraint(JointProxy& j);
