@@ -241,7 +241,7 @@ bool PhysicsSystem::Impl::ObjectsMayCollide(const btCollisionObject& a, const bt
         Side s;
         if (o.getUserIndex() == kBodyObject) {
             auto* bp = static_cast<const BodyProxy*>(o.getUserPointer());
-            s = {bp->layerBits, bp->collideMask, bp, bp->solids.size() == 1 ? bp->solids[0] : nullptr, true};
+            s = {bp->layerBits, bp->collideMask, bp, bp->soleSolid, true};
         } else if (o.getUserIndex() == kColliderObject) {
             auto* c = static_cast<const ColliderProxy*>(o.getUserPointer());
             s = {1u << c->layer, LayerMaskRow(c->layer), c->body, c, true};
@@ -619,8 +619,11 @@ void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
 
     auto compound = std::make_unique<btCompoundShape>(b.solids.size() > 8);
     btVector3 inertia(0, 0, 0);
+    b.solidsOnOwnObject = true;
+    b.soleSolid = b.solids.size() == 1 ? b.solids[0] : nullptr;
     for (size_t i = 0; i < parts.size(); ++i) {
         ColliderProxy& c = *b.solids[i];
+        b.solidsOnOwnObject &= c.transform == b.transform;
         btTransform local = ToBt(parts[i].pos - com, parts[i].rot);
         c.localPose = ToBt(parts[i].pos, parts[i].rot);
         compound->addChildShape(local, c.shape.get());
@@ -751,6 +754,7 @@ void PhysicsSystem::Impl::RemoveBody(Rigidbody& rb) {
     std::vector<ColliderProxy*> parts = b->solids;
     parts.insert(parts.end(), b->triggers.begin(), b->triggers.end());
     b->solids.clear();
+    b->soleSolid = nullptr;
     for (ColliderProxy* c : b->triggers) {
         RemoveFromWorld(*c);
         c->object.reset();
@@ -1237,7 +1241,12 @@ void PhysicsSystem::Impl::WriteBack() {
             // bodies are deeper, so they never move this one or its parts again. Kinematic bodies
             // are left out: one under a dynamic parent follows its new pose next step.
             b.version = t.changeVersion();
-            for (ColliderProxy* c : b.solids) c->version = c->transform == &t ? b.version : c->transform->changeVersion();
+            if (b.soleSolid && b.solidsOnOwnObject) // the common case, without a trip to the list
+                b.soleSolid->version = b.version;
+            else if (b.solidsOnOwnObject)
+                for (ColliderProxy* c : b.solids) c->version = b.version;
+            else
+                for (ColliderProxy* c : b.solids) c->version = c->transform == &t ? b.version : c->transform->changeVersion();
         }
         // Triggers ride along. Their poses depend only on this body and the ones above it,
         // which are all written by now.
@@ -1258,10 +1267,7 @@ namespace {
 // own object, or a body of one part. nullptr otherwise.
 ColliderProxy* WholeObjectCollider(const btCollisionObject* o) {
     if (o->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
-    if (o->getUserIndex() == kBodyObject) {
-        auto* b = static_cast<BodyProxy*>(o->getUserPointer());
-        if (b->solids.size() == 1) return b->solids[0];
-    }
+    if (o->getUserIndex() == kBodyObject) return static_cast<BodyProxy*>(o->getUserPointer())->soleSolid;
     return nullptr;
 }
 

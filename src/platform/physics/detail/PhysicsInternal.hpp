@@ -87,60 +87,64 @@ PoolPtr<T> MakeInPool(SlotPool<T>& pool, Args&&... args) {
 // One registered collider: its shape and, unless it is a solid part of a body's compound
 // shape, its own collision object (static colliders and triggers).
 struct ColliderProxy {
-    int id = 0;                              // unique for the life of the system, never reused
-    PhysicsSystem::Impl* impl = nullptr;
-    Collider* collider = nullptr;
+    // What the per-step checks and the contact pass read, together at the front.
     const Transform* transform = nullptr;    // the collider's, kept here so per-step checks skip the component
+    uint32_t version = 0;                    // transform version last seen
+    int id = 0;                              // unique for the life of the system, never reused
+    int layer = 0;
+    bool trigger = false;
+    bool refilter = false;                   // pairs must be re-evaluated
+    bool inWorld = false;
+    BodyProxy* body = nullptr;               // the body it belongs to, if any
+    Collider* collider = nullptr;
+    // The collider's surface, copied here by its setters so new contact points skip the component.
+    float friction = 0.6f;
+    float bounciness = 0;
+
+    PhysicsSystem::Impl* impl = nullptr;
     Ref<Collider> ref;
     std::unique_ptr<btCollisionShape> shape; // user pointer -> this proxy
     std::vector<btScalar> meshVertices;      // storage a triangle mesh shape points into
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+    std::unique_ptr<btCollisionObject> object; // own object (static collider or trigger), destroyed before its shape
     bool concave = false;
     float volume = 0;
-
-    BodyProxy* body = nullptr;               // the body it belongs to, if any
-    std::unique_ptr<btCollisionObject> object; // own object (static collider or trigger)
-    bool inWorld = false;
     int childIndex = -1;                     // in the body's compound shape (solid parts)
     btTransform localPose = btTransform::getIdentity(); // relative to the body object's frame
-
-    uint32_t version = 0;                    // transform version last seen
     Vec3 scale = Vec3::One();
-    int layer = 0;
-    bool trigger = false;
-    bool refilter = false;                   // pairs must be re-evaluated
-    // The collider's surface, copied here by its setters so new contact points skip the component.
-    float friction = 0.6f;
-    float bounciness = 0;
 };
 
 struct BodyProxy {
-    Rigidbody* rb = nullptr;
-    Transform* transform = nullptr;          // the rigidbody's: version checks and write-back skip the component
-    Ref<Rigidbody> ref;
+    // What the step's loops read, together at the front.
     PoolPtr<btRigidBody> body;               // user pointer -> this proxy
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> placeholder; // stands in while there are no solid parts
-    std::vector<ColliderProxy*> solids;      // compound children, in child order
-    std::vector<ColliderProxy*> triggers;    // triggers that ride along
-    std::vector<JointProxy*> joints;         // constraints that use this body
-    btVector3 unitInertia{1, 1, 1};          // inertia for mass 1
-    Vec3 com;                                // centre of mass in the object's rotated frame
+    Transform* transform = nullptr;          // the rigidbody's: version checks and write-back skip the component
     uint32_t version = 0;
     int depth = 0;
-    bool inWorld = false;
-    bool refilter = false;
+    Vec3 com;                                // centre of mass in the object's rotated frame
     bool activeBeforeStep = false;
-    uint32_t layerBits = 0;                  // layers of the solid parts
-    uint32_t collideMask = 0;                // layers any solid part collides with
-    Vec3 preStepVelocity;
     // The rigidbody's settings the step reads, copied when they change (ApplyMotion and the
     // setters), so the per-step loops stay inside these records.
     bool kinematic = false;
     float drag = 0;
     float angularDrag = 0;
     float maxAngularVelocity = 0;            // never negative
+    Vec3 preStepVelocity;
+    bool solidsOnOwnObject = false;          // every solid part sits on the rigidbody's object
+    ColliderProxy* soleSolid = nullptr;      // solids[0] when it is the only part (saves a trip to the list)
+    std::vector<ColliderProxy*> solids;      // compound children, in child order
+    std::vector<ColliderProxy*> triggers;    // triggers that ride along
+
+    Rigidbody* rb = nullptr;
+    Ref<Rigidbody> ref;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder; // stands in while there are no solid parts
+    std::vector<JointProxy*> joints;         // constraints that use this body
+    btVector3 unitInertia{1, 1, 1};          // inertia for mass 1
+    bool inWorld = false;
+    bool refilter = false;
+    uint32_t layerBits = 0;                  // layers of the solid parts
+    uint32_t collideMask = 0;                // layers any solid part collides with
 };
 
 struct JointProxy {
