@@ -265,6 +265,12 @@ bool PhysicsSystem::Impl::CollidersMayCollide(const ColliderProxy& a, const Coll
 
 bool PhysicsSystem::Impl::IsIgnored(const Collider* a, const Collider* b) const {
     if (ignoredPairs.empty()) return false;
+    // The broadphase asks this whenever bounds meet again. A collider's partners are few as a
+    // rule (the other parts of its ragdoll): scan them rather than walk the ordered set.
+    auto it = ignoredPartners.find(a);
+    if (it == ignoredPartners.end()) return false;
+    const std::vector<const Collider*>& partners = it->second;
+    if (partners.size() <= 32) return std::find(partners.begin(), partners.end(), b) != partners.end();
     if (b < a) std::swap(a, b);
     return ignoredPairs.count({a, b}) != 0;
 }
