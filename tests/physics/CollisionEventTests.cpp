@@ -120,6 +120,106 @@ TEST_F(CollisionEventTests, TriggersReportEntryAndExitWithoutStoppingBodies) {
     EXPECT_EQ(zoneRec.log->enter + ballRec.log->enter, 0);
 }
 
+TEST_F(CollisionEventTests, EachPartOfABodyReportsItsOwnContact) {
+    GameObject& floor = Floor();
+    auto& floorRec = floor.AddComponent<Recorder>();
+    // Two feet of one body, resting on the floor from the start.
+    GameObject& body = world.CreateObject("Body");
+    body.transform().SetPosition({0, 0.5f, 0});
+    Body(body);
+    GameObject& left = Box("Left", {-1, 0.5f, 0}, Vec3::One(), &body.transform());
+    GameObject& right = Box("Right", {1, 0.5f, 0}, Vec3::One(), &body.transform());
+    auto& bodyRec = body.AddComponent<Recorder>();
+
+    Steps(20);
+    ASSERT_EQ(floorRec.log->enter, 2);
+    EXPECT_EQ(floorRec.log->exit, 0);
+    ASSERT_EQ(bodyRec.log->enter, 2);
+    const BoxCollider* floorCollider = floor.GetComponent<BoxCollider>();
+    for (const GameObject* part : {&left, &right}) {
+        const BoxCollider* collider = part->GetComponent<BoxCollider>();
+        float x = part->transform().position().x;
+        int seen = 0;
+        for (const Collision& c : floorRec.log->enters) {
+            if (c.collider != collider) continue;
+            ++seen;
+            EXPECT_EQ(c.gameObject, &body);
+            ASSERT_GE(c.contactCount(), 1);
+            for (const ContactPoint& p : c.contacts) {
+                EXPECT_EQ(p.otherCollider, collider) << part->name;
+                EXPECT_EQ(p.thisCollider, floorCollider) << part->name;
+                EXPECT_NEAR(p.point.x, x, 0.6f) << part->name; // under that foot
+            }
+        }
+        EXPECT_EQ(seen, 1) << part->name;
+    }
+    for (const Collision& c : bodyRec.log->enters) EXPECT_EQ(c.collider, floorCollider);
+}
+
+TEST_F(CollisionEventTests, PairsThatEndOneByOneEachReportOneExitAndTheRestStayQuiet) {
+    GameObject& floor = Floor();
+    std::vector<std::string> exits;
+    struct ExitNames : Recorder {
+        std::vector<std::string>* names = nullptr;
+        void OnCollisionExit(const Collision& c) override {
+            Recorder::OnCollisionExit(c);
+            names->push_back(c.gameObject->name);
+        }
+    };
+    auto& floorRec = floor.AddComponent<ExitNames>();
+    floorRec.names = &exits;
+    GameObject* boxes[3];
+    const char* names[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) {
+        boxes[i] = &Box(names[i], {static_cast<float>(i) * 3 - 3, 0.5f, 0});
+        Body(*boxes[i]);
+    }
+    Steps(5);
+    ASSERT_EQ(floorRec.log->enter, 3);
+
+    // Lifted far up: each leaves the floor once, the others keep touching without new events.
+    const int order[] = {1, 0, 2};
+    for (int k = 0; k < 3; ++k) {
+        boxes[order[k]]->transform().SetPosition({0, 100 + 10.0f * static_cast<float>(k), 0});
+        Steps(10);
+        ASSERT_EQ(exits.size(), static_cast<size_t>(k + 1));
+        EXPECT_EQ(exits.back(), names[order[k]]);
+        EXPECT_EQ(floorRec.log->enter, 3);
+        EXPECT_EQ(physics().touchingPairCount(), 2 - k);
+    }
+}
+
+TEST_F(CollisionEventTests, TriggersRidingOnABodyFollowIt) {
+    // A trigger on a child of a falling body and one on a kinematic body moved by game code
+    // both sweep through a static post.
+    struct Case {
+        bool kinematic;
+    };
+    for (Case c : {Case{false}, Case{true}}) {
+        World fresh;
+        GameObject& post = fresh.CreateObject("Post");
+        post.AddComponent<BoxCollider>();
+        auto& postRec = post.AddComponent<Recorder>();
+        GameObject& carrier = fresh.CreateObject("Carrier");
+        carrier.transform().SetPosition({-2, 3, 0});
+        auto& rb = carrier.AddComponent<Rigidbody>();
+        rb.SetIsKinematic(c.kinematic);
+        GameObject& sensor = fresh.CreateObject("Sensor", &carrier.transform());
+        sensor.transform().SetLocalPosition({2, 0, 0});
+        sensor.AddComponent<SphereCollider>().SetIsTrigger(true);
+        auto& sensorRec = sensor.AddComponent<Recorder>();
+        for (int i = 0; i < 80; ++i) {
+            if (c.kinematic) carrier.transform().SetPosition({-2, 3 - 0.1f * static_cast<float>(i), 0});
+            fresh.Step(kDt);
+        }
+        EXPECT_LT(carrier.transform().position().y, -3) << c.kinematic;
+        EXPECT_EQ(postRec.log->triggerEnter, 1) << c.kinematic;
+        EXPECT_EQ(postRec.log->triggerExit, 1) << c.kinematic;
+        EXPECT_EQ(sensorRec.log->triggerEnter, 1) << c.kinematic;
+        EXPECT_EQ(sensorRec.log->triggerExit, 1) << c.kinematic;
+    }
+}
+
 TEST_F(CollisionEventTests, StaticAndKinematicPairsMakeNoCollisionEvents) {
     Floor().AddComponent<Recorder>();
     GameObject& k = Box("Kinematic", {0, 0.4f, 0}); // overlaps the floor

@@ -142,6 +142,22 @@ TEST_F(ForceTests, DragSlowsABodyEachStep) {
     EXPECT_NEAR(rb.angularVelocity().y, 2 / (1 + 5 * kDt), 1e-3f);
 }
 
+TEST_F(ForceTests, CopiesOfATemplateKeepItsDragAndSpinCap) {
+    GameObject& tpl = world.CreateTemplateObject("Drifter");
+    tpl.AddComponent<SphereCollider>().SetRadius(0.5f);
+    Rigidbody& settings = Body(tpl, 1, false);
+    settings.SetDrag(5);
+    settings.SetMaxAngularVelocity(2);
+    GameObject* copy = world.Instantiate(tpl, Vec3(0, 5, 0), Quat::Identity());
+    ASSERT_NE(copy, nullptr);
+    Rigidbody& rb = *copy->GetComponent<Rigidbody>();
+    rb.SetVelocity({10, 0, 0});
+    rb.SetAngularVelocity({0, 30, 0});
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, 10 / (1 + 5 * kDt), 1e-3f);
+    EXPECT_NEAR(rb.angularVelocity().Length(), 2, 1e-3f);
+}
+
 TEST_F(ForceTests, AngularVelocityIsCappedByMaxAngularVelocity) {
     Rigidbody& rb = FreeBody(1);
     rb.AddTorque({0, 1000, 0}, ForceMode::VelocityChange);

@@ -183,6 +183,33 @@ TEST_F(SimulationTests, IgnoredLayersAndIgnoredColliderPairsPassThrough) {
     EXPECT_LT(c.transform().position().y, -2);
 }
 
+TEST_F(SimulationTests, IgnoredPairsAreFoundFromEitherSideHoweverManyPartnersOneHas) {
+    // The hub ignores more partners than a short list holds; each partner ignores only the hub.
+    BoxCollider& hub = *Box("Hub", {0, 0, 0}).GetComponent<BoxCollider>();
+    std::vector<BoxCollider*> partners;
+    for (int i = 0; i < 40; ++i) {
+        partners.push_back(Box("Partner", {static_cast<float>(i) * 2, 5, 0}).GetComponent<BoxCollider>());
+        Physics::IgnoreCollision(hub, *partners.back());
+    }
+    BoxCollider& stranger = *Box("Stranger", {0, 10, 0}).GetComponent<BoxCollider>();
+    for (BoxCollider* p : partners) {
+        EXPECT_TRUE(physics().GetIgnoreCollision(hub, *p));
+        EXPECT_TRUE(physics().GetIgnoreCollision(*p, hub));
+    }
+    EXPECT_FALSE(physics().GetIgnoreCollision(hub, stranger));
+    EXPECT_FALSE(physics().GetIgnoreCollision(stranger, hub));
+    EXPECT_FALSE(physics().GetIgnoreCollision(*partners[0], *partners[1]));
+
+    // Dropping pairs until the hub's list is short again, and a destroyed partner, leave the rest.
+    for (int i = 0; i < 30; ++i) Physics::IgnoreCollision(hub, *partners[static_cast<size_t>(i)], false);
+    world.DestroyImmediate(&partners[39]->gameObject());
+    for (int i = 0; i < 39; ++i) {
+        bool ignored = i >= 30;
+        EXPECT_EQ(physics().GetIgnoreCollision(hub, *partners[static_cast<size_t>(i)]), ignored) << i;
+        EXPECT_EQ(physics().GetIgnoreCollision(*partners[static_cast<size_t>(i)], hub), ignored) << i;
+    }
+}
+
 TEST_F(SimulationTests, ContinuousDetectionStopsAFastSmallBodyAtAThinWall) {
     struct Case {
         CollisionDetectionMode mode;

@@ -48,12 +48,17 @@ void Collider::SetCenter(Vec3 c) {
     ShapeChanged();
 }
 
+// The system copies the surface into its record for new contact points.
 void Collider::SetFriction(float f) {
-    if (std::isfinite(f)) friction_ = std::max(0.0f, f);
+    if (!std::isfinite(f)) return;
+    friction_ = std::max(0.0f, f);
+    if (proxy_) proxy_->friction = friction_;
 }
 
 void Collider::SetBounciness(float b) {
-    if (std::isfinite(b)) bounciness_ = std::clamp(b, 0.0f, 1.0f);
+    if (!std::isfinite(b)) return;
+    bounciness_ = std::clamp(b, 0.0f, 1.0f);
+    if (proxy_) proxy_->bounciness = bounciness_;
 }
 
 bool Collider::isSimulated() const { return proxy_ && proxy_->shape; }

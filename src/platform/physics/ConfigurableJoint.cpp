@@ -176,7 +176,10 @@ void ConfigurableJoint::SetTargetAngularVelocity(Vec3 w) {
     Changed(false);
 }
 
-void ConfigurableJoint::SetProjectionMode(JointProjectionMode mode) { projectionMode_ = mode; }
+void ConfigurableJoint::SetProjectionMode(JointProjectionMode mode) {
+    projectionMode_ = mode;
+    if (system_ && proxy_) system_->impl().SetProjects(*proxy_, mode == JointProjectionMode::PositionAndRotation);
+}
 
 void ConfigurableJoint::SetProjectionDistance(float d) {
     if (std::isfinite(d)) projectionDistance_ = std::max(0.0f, d);

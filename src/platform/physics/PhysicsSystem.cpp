@@ -61,14 +61,16 @@ bool ChildShapePairAllowed(const btCollisionShape* a, const btCollisionShape* b)
 }
 
 // Friction and bounce are the average of the two colliders'; the contact also remembers which
-// collider each side was, so events name the exact parts of compound bodies.
+// collider each side was, so events name the exact parts of compound bodies. A proxy reached
+// through a shape belongs to a live collider: removing the collider takes the shape away.
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
                     int, int) {
     ColliderProxy* a = ProxyOfWrapper(w0);
     ColliderProxy* b = ProxyOfWrapper(w1);
-    if (a && b && IsAlive(a->collider) && IsAlive(b->collider)) {
-        cp.m_combinedFriction = 0.5f * (a->collider->friction() + b->collider->friction());
-        cp.m_combinedRestitution = 0.5f * (a->collider->bounciness() + b->collider->bounciness());
+    if (a && b) {
+        assert(IsAlive(a->collider) && IsAlive(b->collider));
+        cp.m_combinedFriction = 0.5f * (a->friction + b->friction);
+        cp.m_combinedRestitution = 0.5f * (a->bounciness + b->bounciness);
     }
     cp.m_partId0 = a ? a->id : 0;
     cp.m_partId1 = b ? b->id : 0;
@@ -239,7 +241,7 @@ bool PhysicsSystem::Impl::ObjectsMayCollide(const btCollisionObject& a, const bt
         Side s;
         if (o.getUserIndex() == kBodyObject) {
             auto* bp = static_cast<const BodyProxy*>(o.getUserPointer());
-            s = {bp->layerBits, bp->collideMask, bp, bp->solids.size() == 1 ? bp->solids[0] : nullptr, true};
+            s = {bp->layerBits, bp->collideMask, bp, bp->soleSolid, true};
         } else if (o.getUserIndex() == kColliderObject) {
             auto* c = static_cast<const ColliderProxy*>(o.getUserPointer());
             s = {1u << c->layer, LayerMaskRow(c->layer), c->body, c, true};
@@ -263,6 +265,12 @@ bool PhysicsSystem::Impl::CollidersMayCollide(const ColliderProxy& a, const Coll
 
 bool PhysicsSystem::Impl::IsIgnored(const Collider* a, const Collider* b) const {
     if (ignoredPairs.empty()) return false;
+    // The broadphase asks this whenever bounds meet again. A collider's partners are few as a
+    // rule (the other parts of its ragdoll): scan them rather than walk the ordered set.
+    auto it = ignoredPartners.find(a);
+    if (it == ignoredPartners.end()) return false;
+    const std::vector<const Collider*>& partners = it->second;
+    if (partners.size() <= 32) return std::find(partners.begin(), partners.end(), b) != partners.end();
     if (b < a) std::swap(a, b);
     return ignoredPairs.count({a, b}) != 0;
 }
@@ -295,6 +303,7 @@ void PhysicsSystem::Impl::SetIgnoreCollision(const Collider& a, const Collider& 
             p->refilter = true;
         else if (p->body)
             p->body->refilter = true;
+        refilterPending = true;
     }
 }
 
@@ -538,6 +547,8 @@ void PhysicsSystem::Impl::AddCollider(Collider& c) {
     p.ref = &c;
     p.layer = c.gameObject().layer();
     p.trigger = c.isTrigger();
+    p.friction = c.friction();
+    p.bounciness = c.bounciness();
     p.version = c.transform().changeVersion();
     p.body = FindBody(c.transform());
     c.proxy_ = &p;
@@ -565,18 +576,15 @@ void PhysicsSystem::Impl::ColliderShapeChanged(Collider& c) {
     bool wasTrigger = p->trigger;
     Detach(*p);
     p->trigger = c.isTrigger();
+    p->friction = c.friction();
+    p->bounciness = c.bounciness();
     if (wasTrigger != p->trigger) DropPairs(p->id);
     p->version = c.transform().changeVersion();
     if (BuildShape(*p)) Attach(*p);
 }
 
 void PhysicsSystem::Impl::DropPairs(int id) {
-    for (auto it = touching.begin(); it != touching.end();) {
-        if (it->second.lowId == id || it->second.highId == id)
-            it = touching.erase(it);
-        else
-            ++it;
-    }
+    RemoveTouchingIf([id](const TouchingPair& t) { return t.lowId == id || t.highId == id; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -617,8 +625,11 @@ void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
 
     auto compound = std::make_unique<btCompoundShape>(b.solids.size() > 8);
     btVector3 inertia(0, 0, 0);
+    b.solidsOnOwnObject = true;
+    b.soleSolid = b.solids.size() == 1 ? b.solids[0] : nullptr;
     for (size_t i = 0; i < parts.size(); ++i) {
         ColliderProxy& c = *b.solids[i];
+        b.solidsOnOwnObject &= c.transform == b.transform;
         btTransform local = ToBt(parts[i].pos - com, parts[i].rot);
         c.localPose = ToBt(parts[i].pos, parts[i].rot);
         compound->addChildShape(local, c.shape.get());
@@ -662,6 +673,10 @@ void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
 void PhysicsSystem::Impl::ApplyMotion(BodyProxy& b) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
+    b.kinematic = rb.isKinematic();
+    b.drag = rb.drag();
+    b.angularDrag = rb.angularDrag();
+    b.maxAngularVelocity = std::max(0.0f, rb.maxAngularVelocity());
     int flags = body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (rb.isKinematic()) {
         body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -745,6 +760,7 @@ void PhysicsSystem::Impl::RemoveBody(Rigidbody& rb) {
     std::vector<ColliderProxy*> parts = b->solids;
     parts.insert(parts.end(), b->triggers.begin(), b->triggers.end());
     b->solids.clear();
+    b->soleSolid = nullptr;
     for (ColliderProxy* c : b->triggers) {
         RemoveFromWorld(*c);
         c->object.reset();
@@ -798,6 +814,7 @@ void PhysicsSystem::Impl::AddJoint(ConfigurableJoint& j) {
     owned->joint = &j;
     owned->ref = &j;
     j.proxy_ = owned.get();
+    SetProjects(*owned, j.projectionMode_ == JointProjectionMode::PositionAndRotation);
     joints.push_back(std::move(owned));
     jointsDirty = true;
     BuildJoints();
@@ -807,6 +824,7 @@ void PhysicsSystem::Impl::RemoveJoint(ConfigurableJoint& j) {
     JointProxy* p = j.proxy_;
     if (!p) return;
     DestroyConstraint(*p);
+    SetProjects(*p, false);
     j.proxy_ = nullptr;
     auto it = std::find_if(joints.begin(), joints.end(), [p](auto& u) { return u.get() == p; });
     assert(it != joints.end());
@@ -816,6 +834,7 @@ void PhysicsSystem::Impl::RemoveJoint(ConfigurableJoint& j) {
 void PhysicsSystem::Impl::JointChanged(ConfigurableJoint& j, bool rebuild) {
     JointProxy* p = j.proxy_;
     if (!p) return;
+    SetProjects(*p, j.projectionMode_ == JointProjectionMode::PositionAndRotation);
     if (rebuild) {
         DestroyConstraint(*p);
         p->captured = false;
@@ -826,6 +845,12 @@ void PhysicsSystem::Impl::JointChanged(ConfigurableJoint& j, bool rebuild) {
         if (p->own) p->own->body->activate(true);
         if (p->connected) p->connected->body->activate(true);
     }
+}
+
+void PhysicsSystem::Impl::SetProjects(JointProxy& j, bool project) {
+    if (j.project == project) return;
+    j.project = project;
+    projectingJoints += project ? 1 : -1;
 }
 
 void PhysicsSystem::Impl::JointTargetChanged(ConfigurableJoint& j) {
@@ -991,11 +1016,11 @@ Vec3 PhysicsSystem::Impl::JointAngles(const JointProxy& j) const {
 }
 
 void PhysicsSystem::Impl::ProjectJoints() {
+    if (projectingJoints == 0) return;
     for (auto& jp : joints) {
         JointProxy& j = *jp;
-        if (!j.constraint || !j.own) continue;
+        if (!j.project || !j.constraint || !j.own || j.own->kinematic) continue;
         ConfigurableJoint& cj = *j.joint;
-        if (cj.projectionMode_ != JointProjectionMode::PositionAndRotation || j.own->rb->isKinematic()) continue;
         btRigidBody& bodyB = *j.own->body;
         btTransform a = j.connected ? j.connected->body->getWorldTransform() * FrameInA(j) : FrameInA(j);
         btTransform frameB = FrameInB(j);
@@ -1060,7 +1085,12 @@ void PhysicsSystem::Impl::Sync() {
         }
         for (auto& c : colliders)
             if (c->object) c->refilter = true;
+        refilterPending = true;
     }
+    // Layers are compared only in syncs after some object anywhere changed layer.
+    const uint64_t layerChanges = GameObject::LayerChangeCount();
+    const bool layersMayDiffer = layerChanges != layerChangesSeen;
+    layerChangesSeen = layerChanges;
     std::vector<BodyProxy*> rebuild;
     auto markRebuild = [&](BodyProxy* b) {
         if (std::find(rebuild.begin(), rebuild.end(), b) == rebuild.end()) rebuild.push_back(b);
@@ -1071,14 +1101,17 @@ void PhysicsSystem::Impl::Sync() {
         ColliderProxy& c = *colliders[i];
         Collider& col = *c.collider;
         const Transform& t = *c.transform;
-        int layer = t.gameObject().layer();
-        if (layer != c.layer) {
-            c.layer = layer;
-            if (c.object)
-                c.refilter = true;
-            if (c.body && !c.object) {
-                UpdateLayerBits(*c.body);
-                c.body->refilter = true;
+        if (layersMayDiffer) {
+            int layer = t.gameObject().layer();
+            if (layer != c.layer) {
+                c.layer = layer;
+                if (c.object)
+                    c.refilter = true;
+                if (c.body && !c.object) {
+                    UpdateLayerBits(*c.body);
+                    c.body->refilter = true;
+                }
+                refilterPending = true;
             }
         }
         uint32_t v = t.changeVersion();
@@ -1125,7 +1158,7 @@ void PhysicsSystem::Impl::Sync() {
         Pose o = ObjectPose(t);
         btTransform w = ToBt(o.position + o.rotation * b.com, o.rotation);
         b.body->setWorldTransform(w);
-        if (!b.rb->isKinematic()) {
+        if (!b.kinematic) {
             b.body->setInterpolationWorldTransform(w);
             b.body->activate(true);
         }
@@ -1134,22 +1167,25 @@ void PhysicsSystem::Impl::Sync() {
     for (BodyProxy* b : rebuild) RebuildBody(*b);
 
     // Pairs whose filtering changed are re-evaluated from scratch.
-    for (auto& b : bodies)
-        if (b->refilter) {
-            b->refilter = false;
-            if (b->inWorld) {
-                RemoveFromWorld(*b);
-                AddToWorld(*b);
+    if (refilterPending) {
+        refilterPending = false;
+        for (auto& b : bodies)
+            if (b->refilter) {
+                b->refilter = false;
+                if (b->inWorld) {
+                    RemoveFromWorld(*b);
+                    AddToWorld(*b);
+                }
             }
-        }
-    for (auto& c : colliders)
-        if (c->refilter) {
-            c->refilter = false;
-            if (c->inWorld) {
-                RemoveFromWorld(*c);
-                AddToWorld(*c);
+        for (auto& c : colliders)
+            if (c->refilter) {
+                c->refilter = false;
+                if (c->inWorld) {
+                    RemoveFromWorld(*c);
+                    AddToWorld(*c);
+                }
             }
-        }
+    }
     BuildJoints();
 }
 
@@ -1162,11 +1198,10 @@ void PhysicsSystem::Impl::Step(float dt) {
         btRigidBody& body = *b.body;
         b.preStepVelocity = FromBt(body.getLinearVelocity());
         b.activeBeforeStep = body.isActive();
-        if (b.rb->isKinematic() || !b.activeBeforeStep) continue;
+        if (b.kinematic || !b.activeBeforeStep) continue;
         // Drag is a no-op at zero; skip the velocity round trip then.
-        float drag = b.rb->drag(), angularDrag = b.rb->angularDrag();
-        if (drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + drag * dt)));
-        if (angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + angularDrag * dt)));
+        if (b.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + b.drag * dt)));
+        if (b.angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + b.angularDrag * dt)));
     }
     dynamics->stepSimulation(dt, 0, dt);
     // Bullet sized the bounds before the solver ran; a query before the next step refreshes
@@ -1193,71 +1228,74 @@ void PhysicsSystem::Impl::WriteBack() {
     }
     for (auto& bp : bodies) {
         BodyProxy& b = *bp;
-        Rigidbody& rb = *b.rb;
-        if (rb.isKinematic()) continue;
-        btRigidBody& body = *b.body;
-        if (b.activeBeforeStep || body.isActive()) {
-            btVector3 w = body.getAngularVelocity();
-            float maxW = std::max(0.0f, rb.maxAngularVelocity());
-            float w2 = w.length2();
-            if (w2 > maxW * maxW && w2 > 0) body.setAngularVelocity(w * (maxW / std::sqrt(w2)));
-            const btTransform& x = body.getWorldTransform();
-            Quat r = FromBt(x.getRotation()).Normalized();
-            Vec3 p = FromBt(x.getOrigin()) - r * b.com;
-            rb.transform().SetPositionAndRotation(p, r);
+        if (!b.kinematic) {
+            btRigidBody& body = *b.body;
+            Transform& t = *b.transform;
+            if (b.activeBeforeStep || body.isActive()) {
+                btVector3 w = body.getAngularVelocity();
+                float maxW = b.maxAngularVelocity;
+                float w2 = w.length2();
+                if (w2 > maxW * maxW && w2 > 0) body.setAngularVelocity(w * (maxW / std::sqrt(w2)));
+                const btTransform& x = body.getWorldTransform();
+                // Bullet keeps the basis orthonormal (it is rebuilt from a unit quaternion each
+                // step), so the quaternion read from it is already unit length.
+                Quat r = FromBt(x.getRotation());
+                Vec3 p = FromBt(x.getOrigin()) - r * b.com;
+                t.SetPositionAndRotation(p, r);
+            }
+            // Remember the versions we caused so they are not taken for game code's moves. Later
+            // bodies are deeper, so they never move this one or its parts again. Kinematic bodies
+            // are left out: one under a dynamic parent follows its new pose next step.
+            b.version = t.changeVersion();
+            if (b.soleSolid && b.solidsOnOwnObject) // the common case, without a trip to the list
+                b.soleSolid->version = b.version;
+            else if (b.solidsOnOwnObject)
+                for (ColliderProxy* c : b.solids) c->version = b.version;
+            else
+                for (ColliderProxy* c : b.solids) c->version = c->transform == &t ? b.version : c->transform->changeVersion();
         }
-        // Remember the versions we caused so they are not taken for game code's moves. Later
-        // bodies are deeper, so they never move this one or its parts again. Kinematic bodies
-        // are left out: one under a dynamic parent follows its new pose next step.
-        const Transform& bt = rb.transform();
-        b.version = bt.changeVersion();
-        for (ColliderProxy* c : b.solids) c->version = c->transform == &bt ? b.version : c->transform->changeVersion();
-    }
-    // Triggers ride along with their bodies.
-    for (auto& bp : bodies)
-        for (ColliderProxy* c : bp->triggers) {
+        // Triggers ride along. Their poses depend only on this body and the ones above it,
+        // which are all written by now.
+        for (ColliderProxy* c : b.triggers) {
             Pose s = ShapePose(*c->collider, c->collider->Shape().center);
             c->object->setWorldTransform(ToBt(s.position, s.rotation));
-            c->version = c->collider->transform().changeVersion();
+            c->version = c->transform->changeVersion();
         }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Contacts and events
 
+namespace {
+
+// The collider of every contact point on `o` when it does not depend on the point: a collider's
+// own object, or a body of one part. nullptr otherwise.
+ColliderProxy* WholeObjectCollider(const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) return static_cast<BodyProxy*>(o->getUserPointer())->soleSolid;
+    return nullptr;
+}
+
+} // namespace
+
+// A point on a body of several parts names its part by collider id (see OnContactAdded); a
+// body's manifolds go whenever its compound is rebuilt, so the id is one of its parts now.
 PhysicsSystem::Impl::ColliderProxy* PhysicsSystem::Impl::ResolveContactCollider(const btCollisionObject* o, int partId,
                                                                                  int index) const {
+    if (ColliderProxy* whole = WholeObjectCollider(o)) return whole;
+    if (o->getUserIndex() != kBodyObject) return nullptr;
+    auto* b = static_cast<BodyProxy*>(o->getUserPointer());
     if (partId > 0) {
-        auto it = byId.find(partId);
-        if (it != byId.end()) {
-            ColliderProxy* p = it->second;
-            const btCollisionObject* owner = p->object ? p->object.get() : (p->body ? p->body->body.get() : nullptr);
-            if (owner == o) return p;
-        }
+        for (ColliderProxy* s : b->solids)
+            if (s->id == partId) return s;
+        if (auto it = byId.find(partId); it != byId.end() && !it->second->object && it->second->body == b) return it->second;
     }
-    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
-    if (o->getUserIndex() == kBodyObject) {
-        auto* b = static_cast<BodyProxy*>(o->getUserPointer());
-        if (b->solids.size() == 1) return b->solids[0];
-        if (index >= 0 && index < static_cast<int>(b->solids.size())) return b->solids[static_cast<size_t>(index)];
-    }
+    if (index >= 0 && index < static_cast<int>(b->solids.size())) return b->solids[static_cast<size_t>(index)];
     return nullptr;
 }
 
 namespace {
-
-struct RawContact {
-    Vec3 point;
-    Vec3 normalTowardLow; // from the high-id collider toward the low-id one
-    float impulse = 0;
-    float separation = 0;
-};
-
-struct Touch {
-    ColliderProxy* low = nullptr;
-    ColliderProxy* high = nullptr;
-    std::vector<RawContact> contacts;
-};
 
 uint64_t PairKey(int low, int high) { return (static_cast<uint64_t>(static_cast<uint32_t>(low)) << 32) | static_cast<uint32_t>(high); }
 
@@ -1274,10 +1312,11 @@ struct Event {
     SideEvent sides[2];
 };
 
-bool IsDynamic(const BodyProxy* b) { return b && !b->rb->isKinematic(); }
+bool IsDynamic(const BodyProxy* b) { return b && !b->kinematic; }
 
-SideEvent MakeSide(const ColliderProxy& self, const ColliderProxy& other, const std::vector<RawContact>* contacts,
-                   bool selfIsLow) {
+// `contacts` is the pair's chain in `pool`, -1 for none (triggers, exits).
+SideEvent MakeSide(const ColliderProxy& self, const ColliderProxy& other, const std::vector<RawContact>& pool,
+                   int contacts, bool selfIsLow) {
     SideEvent s;
     s.self = self.collider;
     s.other = other.collider;
@@ -1287,19 +1326,20 @@ SideEvent MakeSide(const ColliderProxy& self, const ColliderProxy& other, const 
     s.otherBody = c.rigidbody;
     c.transform = c.rigidbody ? &c.rigidbody->transform() : &other.collider->transform();
     c.gameObject = &c.transform->gameObject();
-    if (contacts) {
-        c.contacts.reserve(contacts->size());
-        for (const RawContact& r : *contacts) {
-            ContactPoint p;
-            p.point = r.point;
-            p.normal = selfIsLow ? r.normalTowardLow : -r.normalTowardLow;
-            p.impulse = p.normal * r.impulse;
-            p.separation = r.separation;
-            p.thisCollider = self.collider;
-            p.otherCollider = other.collider;
-            c.impulse += p.impulse;
-            c.contacts.push_back(p);
-        }
+    size_t count = 0;
+    for (int i = contacts; i >= 0; i = pool[static_cast<size_t>(i)].next) ++count;
+    c.contacts.reserve(count);
+    for (int i = contacts; i >= 0; i = pool[static_cast<size_t>(i)].next) {
+        const RawContact& r = pool[static_cast<size_t>(i)];
+        ContactPoint p;
+        p.point = r.point;
+        p.normal = selfIsLow ? r.normalTowardLow : -r.normalTowardLow;
+        p.impulse = p.normal * r.impulse;
+        p.separation = r.separation;
+        p.thisCollider = self.collider;
+        p.otherCollider = other.collider;
+        c.impulse += p.impulse;
+        c.contacts.push_back(p);
     }
     Vec3 vs = self.body ? self.body->preStepVelocity : Vec3{};
     Vec3 vo = other.body ? other.body->preStepVelocity : Vec3{};
@@ -1336,10 +1376,18 @@ void Deliver(Event::Kind kind, SideEvent& s) {
 
 } // namespace
 
+// Pairs found in this step's manifolds are marked in `touching`; only pairs new this step are
+// added there and collect their contact points. Then entry events for the new pairs (in the order
+// found) and exit events for the pairs no longer touching (in list order) are made, the list is
+// settled, and only then are the events delivered.
 void PhysicsSystem::Impl::GatherAndDeliverContacts() {
-    std::vector<Touch> touches;
-    std::unordered_map<uint64_t, size_t> index;
+    const uint32_t pass = ++contactPass;
+    newContacts.clear();
     const float offset = settings.contactOffset;
+    // Consecutive points mostly belong to one pair: look a pair up only when it changes.
+    const ColliderProxy* lastLow = nullptr;
+    const ColliderProxy* lastHigh = nullptr;
+    uint32_t lastSlot = 0;
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -1347,58 +1395,87 @@ void PhysicsSystem::Impl::GatherAndDeliverContacts() {
         if (count == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        ColliderProxy* whole0 = WholeObjectCollider(o0);
+        ColliderProxy* whole1 = WholeObjectCollider(o1);
         for (int k = 0; k < count; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            ColliderProxy* c0 = ResolveContactCollider(o0, pt.m_partId0, pt.m_index0);
-            ColliderProxy* c1 = ResolveContactCollider(o1, pt.m_partId1, pt.m_index1);
+            ColliderProxy* c0 = whole0 ? whole0 : ResolveContactCollider(o0, pt.m_partId0, pt.m_index0);
+            ColliderProxy* c1 = whole1 ? whole1 : ResolveContactCollider(o1, pt.m_partId1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             bool trigger = c0->trigger || c1->trigger;
             if (pt.getDistance() > (trigger ? 0.0f : offset)) continue;
             bool c0Low = c0->id < c1->id;
             ColliderProxy* low = c0Low ? c0 : c1;
             ColliderProxy* high = c0Low ? c1 : c0;
-            uint64_t key = PairKey(low->id, high->id);
-            auto [it, inserted] = index.try_emplace(key, touches.size());
-            if (inserted) touches.push_back({low, high, {}});
-            if (trigger) continue; // triggers report no contacts
+            if (low != lastLow || high != lastHigh) {
+                uint64_t key = PairKey(low->id, high->id);
+                auto [it, inserted] = touchingIndex.try_emplace(key, static_cast<uint32_t>(touching.size()));
+                if (inserted) {
+                    TouchingPair t;
+                    t.key = key;
+                    t.lowId = low->id;
+                    t.highId = high->id;
+                    t.low = low;
+                    t.high = high;
+                    t.fresh = true;
+                    touching.push_back(t);
+                }
+                lastLow = low;
+                lastHigh = high;
+                lastSlot = it->second;
+            }
+            TouchingPair& t = touching[lastSlot];
+            t.seen = pass;
+            t.trigger = trigger;
+            if (!t.fresh || trigger) continue; // only entries carry contacts; triggers report none
             btVector3 nb = pt.m_normalWorldOnB; // points from body1 toward body0
             RawContact rc;
             rc.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             rc.normalTowardLow = FromBt(c0Low ? nb : -nb).Normalized();
             rc.impulse = pt.getAppliedImpulse();
             rc.separation = pt.getDistance();
-            touches[it->second].contacts.push_back(rc);
+            int at = static_cast<int>(newContacts.size());
+            newContacts.push_back(rc);
+            if (t.lastContact >= 0)
+                newContacts[static_cast<size_t>(t.lastContact)].next = at;
+            else
+                t.firstContact = at;
+            t.lastContact = at;
         }
     }
 
-    std::vector<Event> events;
-    std::unordered_map<uint64_t, PairState> now;
-    now.reserve(touches.size());
-    for (Touch& t : touches) {
-        bool trigger = t.low->trigger || t.high->trigger;
+    std::vector<Event> events, exits;
+    bool dropAny = false;
+    for (TouchingPair& t : touching) {
+        bool found = t.seen == pass;
         // Collisions need a dynamic body on one side; triggers need a body of any kind.
-        if (trigger ? !(t.low->body || t.high->body) : !(IsDynamic(t.low->body) || IsDynamic(t.high->body))) continue;
-        uint64_t key = PairKey(t.low->id, t.high->id);
-        now[key] = PairState{t.low->id, t.high->id, t.low->collider, t.high->collider, trigger};
-        if (touching.count(key)) continue;
-        Event e;
-        e.kind = trigger ? Event::TriggerEnter : Event::CollisionEnter;
-        e.sides[0] = MakeSide(*t.low, *t.high, trigger ? nullptr : &t.contacts, true);
-        e.sides[1] = MakeSide(*t.high, *t.low, trigger ? nullptr : &t.contacts, false);
-        events.push_back(std::move(e));
+        bool counts = found && (t.trigger ? (t.low->body || t.high->body) : (IsDynamic(t.low->body) || IsDynamic(t.high->body)));
+        if (!counts) {
+            t.seen = pass - 1; // dropped below
+            dropAny = true;
+        }
+        if (t.fresh) {
+            t.fresh = false;
+            if (!counts) continue;
+            Event e;
+            e.kind = t.trigger ? Event::TriggerEnter : Event::CollisionEnter;
+            e.sides[0] = MakeSide(*t.low, *t.high, newContacts, t.firstContact, true);
+            e.sides[1] = MakeSide(*t.high, *t.low, newContacts, t.firstContact, false);
+            t.firstContact = t.lastContact = -1;
+            events.push_back(std::move(e));
+        } else if (!counts) {
+            auto lo = byId.find(t.lowId);
+            auto hi = byId.find(t.highId);
+            if (lo == byId.end() || hi == byId.end()) continue; // one left the simulation: no exit
+            Event e;
+            e.kind = t.trigger ? Event::TriggerExit : Event::CollisionExit;
+            e.sides[0] = MakeSide(*lo->second, *hi->second, newContacts, -1, true);
+            e.sides[1] = MakeSide(*hi->second, *lo->second, newContacts, -1, false);
+            exits.push_back(std::move(e));
+        }
     }
-    for (auto& [key, pair] : touching) {
-        if (now.count(key)) continue;
-        auto lo = byId.find(pair.lowId);
-        auto hi = byId.find(pair.highId);
-        if (lo == byId.end() || hi == byId.end()) continue; // one left the simulation: no exit
-        Event e;
-        e.kind = pair.trigger ? Event::TriggerExit : Event::CollisionExit;
-        e.sides[0] = MakeSide(*lo->second, *hi->second, nullptr, true);
-        e.sides[1] = MakeSide(*hi->second, *lo->second, nullptr, false);
-        events.push_back(std::move(e));
-    }
-    touching = std::move(now);
+    if (dropAny) RemoveTouchingIf([pass](const TouchingPair& t) { return t.seen != pass; });
+    for (Event& e : exits) events.push_back(std::move(e));
 
     for (Event& e : events) {
         Deliver(e.kind, e.sides[0]);

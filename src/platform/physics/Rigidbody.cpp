@@ -49,12 +49,17 @@ void Rigidbody::SetMass(float mass) {
     if (proxy_) system_->impl().BodyMassChanged(*proxy_);
 }
 
+// The system keeps copies of the settings its step reads (see BodyProxy).
 void Rigidbody::SetDrag(float drag) {
-    if (std::isfinite(drag)) drag_ = std::max(0.0f, drag);
+    if (!std::isfinite(drag)) return;
+    drag_ = std::max(0.0f, drag);
+    if (proxy_) proxy_->drag = drag_;
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
-    if (std::isfinite(drag)) angularDrag_ = std::max(0.0f, drag);
+    if (!std::isfinite(drag)) return;
+    angularDrag_ = std::max(0.0f, drag);
+    if (proxy_) proxy_->angularDrag = angularDrag_;
 }
 
 void Rigidbody::SetUseGravity(bool use) {
@@ -78,7 +83,9 @@ void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
 }
 
 void Rigidbody::SetMaxAngularVelocity(float v) {
-    if (std::isfinite(v)) maxAngularVelocity_ = std::max(0.0f, v);
+    if (!std::isfinite(v)) return;
+    maxAngularVelocity_ = std::max(0.0f, v);
+    if (proxy_) proxy_->maxAngularVelocity = maxAngularVelocity_;
 }
 
 void Rigidbody::SetFreezeRotation(bool freeze) {

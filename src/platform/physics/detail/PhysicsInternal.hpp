@@ -87,51 +87,64 @@ PoolPtr<T> MakeInPool(SlotPool<T>& pool, Args&&... args) {
 // One registered collider: its shape and, unless it is a solid part of a body's compound
 // shape, its own collision object (static colliders and triggers).
 struct ColliderProxy {
-    int id = 0;                              // unique for the life of the system, never reused
-    PhysicsSystem::Impl* impl = nullptr;
-    Collider* collider = nullptr;
+    // What the per-step checks and the contact pass read, together at the front.
     const Transform* transform = nullptr;    // the collider's, kept here so per-step checks skip the component
+    uint32_t version = 0;                    // transform version last seen
+    int id = 0;                              // unique for the life of the system, never reused
+    int layer = 0;
+    bool trigger = false;
+    bool refilter = false;                   // pairs must be re-evaluated
+    bool inWorld = false;
+    BodyProxy* body = nullptr;               // the body it belongs to, if any
+    Collider* collider = nullptr;
+    // The collider's surface, copied here by its setters so new contact points skip the component.
+    float friction = 0.6f;
+    float bounciness = 0;
+
+    PhysicsSystem::Impl* impl = nullptr;
     Ref<Collider> ref;
     std::unique_ptr<btCollisionShape> shape; // user pointer -> this proxy
     std::vector<btScalar> meshVertices;      // storage a triangle mesh shape points into
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+    std::unique_ptr<btCollisionObject> object; // own object (static collider or trigger), destroyed before its shape
     bool concave = false;
     float volume = 0;
-
-    BodyProxy* body = nullptr;               // the body it belongs to, if any
-    std::unique_ptr<btCollisionObject> object; // own object (static collider or trigger)
-    bool inWorld = false;
     int childIndex = -1;                     // in the body's compound shape (solid parts)
     btTransform localPose = btTransform::getIdentity(); // relative to the body object's frame
-
-    uint32_t version = 0;                    // transform version last seen
     Vec3 scale = Vec3::One();
-    int layer = 0;
-    bool trigger = false;
-    bool refilter = false;                   // pairs must be re-evaluated
 };
 
 struct BodyProxy {
-    Rigidbody* rb = nullptr;
-    const Transform* transform = nullptr;    // the rigidbody's, for the per-step version check
-    Ref<Rigidbody> ref;
+    // What the step's loops read, together at the front.
     PoolPtr<btRigidBody> body;               // user pointer -> this proxy
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btSphereShape> placeholder; // stands in while there are no solid parts
-    std::vector<ColliderProxy*> solids;      // compound children, in child order
-    std::vector<ColliderProxy*> triggers;    // triggers that ride along
-    std::vector<JointProxy*> joints;         // constraints that use this body
-    btVector3 unitInertia{1, 1, 1};          // inertia for mass 1
-    Vec3 com;                                // centre of mass in the object's rotated frame
+    Transform* transform = nullptr;          // the rigidbody's: version checks and write-back skip the component
     uint32_t version = 0;
     int depth = 0;
+    Vec3 com;                                // centre of mass in the object's rotated frame
+    bool activeBeforeStep = false;
+    // The rigidbody's settings the step reads, copied when they change (ApplyMotion and the
+    // setters), so the per-step loops stay inside these records.
+    bool kinematic = false;
+    float drag = 0;
+    float angularDrag = 0;
+    float maxAngularVelocity = 0;            // never negative
+    Vec3 preStepVelocity;
+    bool solidsOnOwnObject = false;          // every solid part sits on the rigidbody's object
+    ColliderProxy* soleSolid = nullptr;      // solids[0] when it is the only part (saves a trip to the list)
+    std::vector<ColliderProxy*> solids;      // compound children, in child order
+    std::vector<ColliderProxy*> triggers;    // triggers that ride along
+
+    Rigidbody* rb = nullptr;
+    Ref<Rigidbody> ref;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder; // stands in while there are no solid parts
+    std::vector<JointProxy*> joints;         // constraints that use this body
+    btVector3 unitInertia{1, 1, 1};          // inertia for mass 1
     bool inWorld = false;
     bool refilter = false;
-    bool activeBeforeStep = false;
     uint32_t layerBits = 0;                  // layers of the solid parts
     uint32_t collideMask = 0;                // layers any solid part collides with
-    Vec3 preStepVelocity;
 };
 
 struct JointProxy {
@@ -141,14 +154,32 @@ struct JointProxy {
     BodyProxy* own = nullptr;
     BodyProxy* connected = nullptr;          // nullptr: the world
     bool captured = false;                   // rest frames taken
+    bool project = false;                    // projectionMode is PositionAndRotation (kept by the joint's setter)
     btTransform frameOwn = btTransform::getIdentity();       // in the own object's rotated frame
     btTransform frameConnected = btTransform::getIdentity(); // connected object's frame, or world
 };
 
-struct PairState {
+// A pair of colliders in touch, as events see it: low has the smaller id. Both proxies stay
+// valid while the pair is listed, as removing a collider drops its pairs first.
+struct TouchingPair {
+    uint64_t key = 0;
     int lowId = 0, highId = 0;
-    Ref<Collider> low, high;
+    ColliderProxy* low = nullptr;
+    ColliderProxy* high = nullptr;
     bool trigger = false;
+    bool fresh = false;        // found this step, not yet reported (only during the contact pass)
+    uint32_t seen = 0;         // contact pass that last found it
+    int firstContact = -1;     // fresh collision pairs: their points in the contact scratch list
+    int lastContact = -1;
+};
+
+// A contact point of a pair that starts touching, kept until its entry event is made.
+struct RawContact {
+    Vec3 point;
+    Vec3 normalTowardLow; // from the high-id collider toward the low-id one
+    float impulse = 0;
+    float separation = 0;
+    int next = -1;        // the pair's next point
 };
 
 class OverlapFilter;
@@ -180,6 +211,7 @@ public:
     void RemoveJoint(ConfigurableJoint& j);
     void JointChanged(ConfigurableJoint& j, bool rebuild);
     void JointTargetChanged(ConfigurableJoint& j);
+    void SetProjects(JointProxy& j, bool project); // keeps projectingJoints
     Vec3 JointAngles(const JointProxy& j) const;
 
     void Sync();
@@ -223,7 +255,15 @@ public:
     std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;
     // Each collider's partners in ignoredPairs, so forgetting one visits only its own pairs.
     std::unordered_map<const Collider*, std::vector<const Collider*>> ignoredPartners;
-    std::unordered_map<uint64_t, physics_detail::PairState> touching;
+    // Pairs in touch after the last step, in the order they were first found (exit events go in
+    // this order), with their index by pair key. Steps where the same pairs touch change neither.
+    std::vector<physics_detail::TouchingPair> touching;
+    std::unordered_map<uint64_t, uint32_t> touchingIndex;
+    uint32_t contactPass = 0;
+    std::vector<physics_detail::RawContact> newContacts; // scratch, reused every step
+    uint64_t layerChangesSeen = ~uint64_t{0}; // GameObject::LayerChangeCount() at the last Sync
+    int projectingJoints = 0;                 // joints with `project` set
+    bool refilterPending = false;             // some proxy has `refilter` set
     int nextId = 1;
     bool refilterAll = false;
     bool jointsDirty = false;
@@ -246,6 +286,23 @@ private:
     void UpdateLayerBits(BodyProxy& b);
     BodyProxy* FindBody(const Transform& t) const;
     void DropPairs(int colliderId);
+    // Removes the touching pairs `drop` picks, keeping the others in order.
+    template <class Pred>
+    void RemoveTouchingIf(Pred drop) {
+        size_t kept = 0;
+        for (size_t i = 0; i < touching.size(); ++i) {
+            if (drop(touching[i])) {
+                touchingIndex.erase(touching[i].key);
+                continue;
+            }
+            if (kept != i) {
+                touching[kept] = touching[i];
+                touchingIndex.find(touching[kept].key)->second = static_cast<uint32_t>(kept);
+            }
+            ++kept;
+        }
+        touching.resize(kept);
+    }
     void BuildJoints();
     bool TryBuildJoint(JointProxy& j);
     void DestroyConstraint(JointProxy& j);
