@@ -7,10 +7,12 @@
 #include "platform/core/Core.hpp"
 #include "platform/physics/Physics3D.hpp"
 
+#include "common/EngineOverBare.hpp"
+
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,10 +50,11 @@ struct EngineScene {
             boxes.push_back(&b);
         }
     }
-    void Step() {
+    int64_t Step() {
         if (++steps % kLiftEvery == 0)
             for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->transform().SetPosition(StartPosition(static_cast<int>(i)));
         world.Step(kDt);
+        return world.time().fixedStepsThisFrame;
     }
 };
 
@@ -83,7 +86,7 @@ struct BareScene {
             bodies.push_back(std::move(body));
         }
     }
-    void Step() {
+    int64_t Step() {
         if (++steps % kLiftEvery == 0)
             for (size_t i = 0; i < bodies.size(); ++i) {
                 Vec3 p = StartPosition(static_cast<int>(i));
@@ -91,6 +94,7 @@ struct BareScene {
                 bodies[i]->activate(true);
             }
         world.stepSimulation(kDt, 0, kDt);
+        return 1;
     }
 };
 
@@ -107,23 +111,12 @@ void BM_BareBulletStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBulletStep)->Arg(15)->Arg(60)->Arg(240);
 
-// Both in one run, alternating, so the ratio is measured under the same conditions.
+// Both in one run, in alternating blocks, so the ratio is measured under the same conditions.
 void BM_EngineOverBareRatio(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
     EngineScene engineScene(n);
     BareScene bareScene(n);
-    using Clock = std::chrono::steady_clock;
-    double engineSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        engineScene.Step();
-        auto t1 = Clock::now();
-        bareScene.Step();
-        auto t2 = Clock::now();
-        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ratio"] = bareSeconds > 0 ? engineSeconds / bareSeconds : 0;
+    bench::MeasureEngineOverBare(state, [&] { return engineScene.Step(); }, [&] { return bareScene.Step(); });
 }
 BENCHMARK(BM_EngineOverBareRatio)->Arg(15)->Arg(60)->Arg(240);
 
