@@ -124,8 +124,9 @@ void Rigidbody::SetAngularVelocity(Vec3 w) {
 
 Vec3 Rigidbody::position() const {
     if (!proxy_) return transform().position();
+    // The basis turns the centre-of-mass offset as well as a quaternion would, without building one.
     const btTransform& w = proxy_->body->getWorldTransform();
-    return FromBt(w.getOrigin()) - FromBt(w.getRotation()) * proxy_->com;
+    return FromBt(w.getOrigin() - w.getBasis() * ToBt(proxy_->com));
 }
 
 Quat Rigidbody::rotation() const {
