@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace engine;
 
 namespace {
@@ -343,4 +345,75 @@ TEST(Lifecycle, PerFrameHooksReachTheTypesThatDeclareThemInWakeOrder) {
         EXPECT_EQ(j.Count("fixed.FixedUpdate"), 2);
     }
     g_hookJournal = nullptr;
+}
+
+namespace {
+// Notes in OnEnable / OnDisable what a sibling reports at that moment.
+struct SiblingWatcher : Component {
+    Component* sibling = nullptr;
+    std::vector<bool> seen;
+    void OnEnable() override { seen.push_back(sibling && sibling->isActiveAndEnabled()); }
+    void OnDisable() override { seen.push_back(sibling && sibling->isActiveAndEnabled()); }
+};
+} // namespace
+
+TEST(Lifecycle, ActiveAndEnabledFollowsEveryWayAnObjectOrComponentIsSwitched) {
+    World world;
+    GameObject& parent = world.CreateObject("parent");
+    GameObject& child = world.CreateObject("child", &parent.transform());
+    GameObject& off = world.CreateObject("off");
+    off.SetActive(false);
+    Component& p = parent.AddComponent<Idle>();
+    Component& c = child.AddComponent<Idle>();
+    Component& t = world.CreateTemplateObject("template").AddComponent<Idle>();
+    auto consistent = [](const Component& x) { return x.isActiveAndEnabled() == (x.enabled() && x.gameObject().activeInHierarchy()); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool parentOn, childOn;
+    };
+    const Case cases[] = {
+        {"created active", [] {}, true, true},
+        {"parent switched off", [&] { parent.SetActive(false); }, false, false},
+        {"child disabled under an inactive parent", [&] { c.SetEnabled(false); }, false, false},
+        {"parent switched on", [&] { parent.SetActive(true); }, true, false},
+        {"child enabled", [&] { c.SetEnabled(true); }, true, true},
+        {"child moved under an inactive object", [&] { child.transform().SetParent(&off.transform()); }, true, false},
+        {"child moved back", [&] { child.transform().SetParent(&parent.transform()); }, true, true},
+        {"child switched off itself", [&] { child.SetActive(false); }, true, false},
+        {"child switched on", [&] { child.SetActive(true); }, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.act();
+        EXPECT_EQ(p.isActiveAndEnabled(), k.parentOn);
+        EXPECT_EQ(c.isActiveAndEnabled(), k.childOn);
+        EXPECT_TRUE(consistent(p) && consistent(c));
+    }
+    EXPECT_FALSE(t.isActiveAndEnabled());
+    EXPECT_FALSE(off.AddComponent<Idle>().isActiveAndEnabled());
+    EXPECT_TRUE(child.AddComponent<Idle>().isActiveAndEnabled());
+
+    // A copy keeps the disabled flag; a batch's objects are off until the batch ends.
+    c.SetEnabled(false);
+    Component* copy = nullptr;
+    {
+        World::LoadBatch batch(world);
+        GameObject* clone = world.Instantiate(child);
+        ASSERT_NE(clone, nullptr);
+        copy = clone->GetComponent<Idle>();
+        EXPECT_FALSE(clone->components().back()->isActiveAndEnabled());
+    }
+    EXPECT_FALSE(copy->isActiveAndEnabled());
+    EXPECT_TRUE(copy->gameObject().components().back()->isActiveAndEnabled());
+
+    // Siblings see the object's state already switched when their hooks run.
+    GameObject& pair = world.CreateObject("pair");
+    pair.SetActive(false);
+    auto& watcher = pair.AddComponent<SiblingWatcher>();
+    watcher.sibling = &pair.AddComponent<Idle>();
+    pair.SetActive(true);
+    pair.SetActive(false);
+    EXPECT_EQ(watcher.seen, (std::vector<bool>{true, false}));
 }

@@ -12,14 +12,13 @@ const std::string& Component::name() const { return owner_->name; }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    activeAndEnabled_ = enabled && owner_ && owner_->activeInHierarchy_;
     if (!owner_ || !owner_->placed_ || !owner_->activeInHierarchy_ || !awoken_) return;
     if (enabled)
         world().EnableComponent(*this);
     else
         world().DisableComponent(*this);
 }
-
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
 const TypeInfo& Component::GetType() const {
     assert(type_ && "component was not attached through AddComponent");

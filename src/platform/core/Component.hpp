@@ -31,7 +31,8 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    // Enabled and on an object active in the hierarchy; kept up to date by the world.
+    bool isActiveAndEnabled() const { return activeAndEnabled_; }
 
     // The registered type of this component (name, fields, methods).
     const TypeInfo& GetType() const;
@@ -78,6 +79,7 @@ private:
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
+    bool activeAndEnabled_ = false; // enabled_ && owner_->activeInHierarchy()
     // Lifecycle bookkeeping, owned by the world.
     bool awoken_ = false;
     bool started_ = false;

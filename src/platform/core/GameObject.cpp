@@ -28,10 +28,16 @@ void GameObject::SetActive(bool active) {
         world_->Deactivate(*this);
 }
 
+void GameObject::SetActiveInHierarchy(bool active) {
+    activeInHierarchy_ = active;
+    for (auto& c : components_) c->activeAndEnabled_ = active && c->enabled_;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
     Component& ref = *c;
     ref.owner_ = this;
     ref.type_ = &type;
+    ref.activeAndEnabled_ = ref.enabled_ && activeInHierarchy_;
     components_.push_back(std::move(c));
     if (placed_ && activeInHierarchy_ && !isTemplate_) {
         world_->AwakeComponent(ref);

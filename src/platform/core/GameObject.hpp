@@ -107,7 +107,8 @@ private:
     void OnParentChanged(bool wasRoot);
     int RootSiblingIndex() const;
     void SetRootSiblingIndex(int index);
-    void RefreshActiveInHierarchy();
+    // Every change of activeInHierarchy_ goes through here, to keep components' flags with it.
+    void SetActiveInHierarchy(bool active);
 
     World* world_;
     Transform transform_;

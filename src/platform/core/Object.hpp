@@ -3,58 +3,80 @@
 // handle that refers to it. A handle to something destroyed compares equal to nullptr; it
 // never dangles.
 
+#include "platform/core/Liveness.hpp"
+
 #include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace engine {
 
 class World;
 
-// Shared by an object and every handle to it; outlives the object so handles can ask.
-struct Lifetime {
-    bool alive = true;
-};
-
 class Object {
 public:
-    Object() : life_(std::make_shared<Lifetime>()), instanceId_(NextId()) {}
-    virtual ~Object() { life_->alive = false; }
+    Object() : slot_(LivenessTable::Acquire()), generation_(LivenessTable::Generation(slot_)), instanceId_(NextId()) {}
+    virtual ~Object() {
+        if (ownsSlot_) LivenessTable::Release(slot_, generation_);
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     int64_t GetInstanceID() const { return instanceId_; }
-    const std::shared_ptr<Lifetime>& lifetime() const { return life_; }
-    bool IsAlive() const { return life_->alive; }
+    bool IsAlive() const { return LivenessTable::IsCurrent(slot_, generation_); }
 
 protected:
-    // A transform shares its object's lifetime.
-    void ShareLifetime(const std::shared_ptr<Lifetime>& life) { life_ = life; }
-    void MarkDead() { life_->alive = false; }
+    // A part that lives and dies with `owner` (a transform with its object): same slot, and
+    // the owner gives the slot back.
+    struct SharedLifetime {
+        const Object& owner;
+    };
+    explicit Object(SharedLifetime shared)
+        : slot_(shared.owner.slot_), generation_(shared.owner.generation_), instanceId_(NextId()), ownsSlot_(false) {}
+    void MarkDead() { LivenessTable::Kill(slot_, generation_); }
     friend class World;
+    template <class T> friend class Ref;
 
 private:
     static int64_t NextId() {
         static int64_t next = 1;
         return next++;
     }
-    std::shared_ptr<Lifetime> life_;
+    uint32_t slot_;
+    uint32_t generation_;
     int64_t instanceId_;
+    bool ownsSlot_ = true;
 };
 
-// Weak reference to an Object-derived T. Null once the target is destroyed.
+// Weak reference to an Object-derived T. Null once the target is destroyed. Copying one is a
+// copy of three words; reading one is a look at its slot's generation.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : ptr_(p), life_(p ? p->lifetime() : nullptr) {}
+    Ref(T* p) {
+        if (p) {
+            const Object& o = *p;
+            ptr_ = p;
+            slot_ = o.slot_;
+            generation_ = o.generation_;
+        }
+    }
     Ref(T& p) : Ref(&p) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& o) : ptr_(o.get()), life_(o.get() ? o.get()->lifetime() : nullptr) {}
+    Ref(const Ref<U>& o) {
+        // Only a live target is carried over, as a handle made from the raw pointer would be.
+        if (U* p = o.get()) {
+            ptr_ = p;
+            slot_ = o.slot_;
+            generation_ = o.generation_;
+        }
+    }
 
-    T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+    T* get() const { return LivenessTable::IsCurrent(slot_, generation_) ? ptr_ : nullptr; }
     T* operator->() const {
         T* p = get();
         assert(p && "dereferenced a destroyed or empty reference");
@@ -66,14 +88,16 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     template <class U>
     bool operator==(const Ref<U>& o) const { return get() == o.get(); }
-    void Reset() { ptr_ = nullptr; life_.reset(); }
+    void Reset() { *this = Ref(); }
 
     // The raw pointer this handle was made from, alive or not; for identity only.
     const T* Identity() const { return ptr_; }
 
 private:
+    template <class U> friend class Ref;
     T* ptr_ = nullptr;
-    std::shared_ptr<Lifetime> life_;
+    uint32_t slot_ = LivenessTable::kNoSlot;
+    uint32_t generation_ = 0;
 };
 
 template <class T>

@@ -16,7 +16,7 @@ std::atomic<uint64_t> g_versionCounter{0};
 uint64_t NextVersion() { return g_versionCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
 } // namespace
 
-Transform::Transform(GameObject& owner) : owner_(&owner), version_(NextVersion()) { ShareLifetime(owner.lifetime()); }
+Transform::Transform(GameObject& owner) : Object(SharedLifetime{owner}), owner_(&owner), version_(NextVersion()) {}
 
 void Transform::MarkDirty() {
     // Descendants pick the new version up from here when read (see changeVersion).

@@ -122,7 +122,7 @@ void World::Activate(GameObject& obj) {
     if (obj.isTemplate_ || !obj.placed_ || obj.activeInHierarchy_ || !obj.activeSelf_) return;
     Transform* p = obj.transform_.parent();
     if (p && !p->gameObject().activeInHierarchy_) return;
-    obj.activeInHierarchy_ = true;
+    obj.SetActiveInHierarchy(true);
     Ref<GameObject> self(&obj);
     // Components may add components or switch the object off from Awake/OnEnable; re-check.
     for (size_t i = 0; i < obj.components_.size() && self && obj.activeInHierarchy_; ++i) {
@@ -143,7 +143,7 @@ void World::Activate(GameObject& obj) {
 
 void World::Deactivate(GameObject& obj) {
     if (!obj.activeInHierarchy_) return;
-    obj.activeInHierarchy_ = false;
+    obj.SetActiveInHierarchy(false);
     for (size_t i = 0; i < obj.components_.size(); ++i) DisableComponent(*obj.components_[i]);
     routines_.StopAllOwnedBy(&obj);
     std::vector<Transform*> children = obj.transform_.children();
@@ -255,7 +255,7 @@ void World::DestroyNow(GameObject& root) {
     // Disable first, then destroy, as the object leaves the scene.
     for (auto& r : refs)
         if (GameObject* o = r.get(); o && o->activeInHierarchy_) {
-            o->activeInHierarchy_ = false;
+            o->SetActiveInHierarchy(false);
             for (size_t i = 0; i < o->components_.size(); ++i) DisableComponent(*o->components_[i]);
         }
     for (auto& r : refs)
