@@ -2,7 +2,6 @@
 #include "platform/core/GameObject.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -12,11 +11,21 @@ float SafeInverse(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
 Vec3 InverseScale(Vec3 s) { return {SafeInverse(s.x), SafeInverse(s.y), SafeInverse(s.z)}; }
 
 // Shared by every transform so a version handed out is larger than any handed out before.
-std::atomic<uint64_t> g_versionCounter{0};
-uint64_t NextVersion() { return g_versionCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
+// Transforms belong to the main thread, so a plain counter does.
+uint64_t g_versionCounter = 0;
+uint64_t NextVersion() { return ++g_versionCounter; }
 } // namespace
 
 Transform::Transform(GameObject& owner) : Object(SharedLifetime{owner}), owner_(&owner), version_(NextVersion()) {}
+
+// `world` in the frame of `parent` (clean), as a local position under it. Most parents are
+// unscaled: a scale of exactly one would change nothing, so it is skipped.
+Vec3 Transform::LocalPositionUnder(const Transform& parent, Vec3 world) {
+    Vec3 d = parent.worldRotation_.Inverse() * (world - parent.worldPosition_);
+    const Vec3 s = parent.worldScale_;
+    if (s.x == 1.0f && s.y == 1.0f && s.z == 1.0f) return d;
+    return Vec3::Scale(InverseScale(s), d);
+}
 
 void Transform::MarkDirty() {
     // Descendants pick the new version up from here when read (see changeVersion).
@@ -27,6 +36,10 @@ void Transform::MarkDirty() {
 void Transform::MarkSubtreeDirty() {
     if (dirty_) return; // its descendants are dirty already
     dirty_ = true;
+    MarkChildrenDirty();
+}
+
+void Transform::MarkChildrenDirty() {
     if (!cleanChild_) return;
     cleanChild_ = false;
     for (Transform* c : children_) c->MarkSubtreeDirty();
@@ -34,13 +47,13 @@ void Transform::MarkSubtreeDirty() {
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    if (parent_) {
-        parent_->UpdateWorld();
-        worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
-        worldScale_ = Vec3::Scale(parent_->worldScale_, localScale_);
-        worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vec3::Scale(parent_->worldScale_, localPosition_);
-        version_ = std::max(version_, parent_->version_);
-        parent_->cleanChild_ = true;
+    if (const Transform* p = parent_) {
+        p->UpdateWorld();
+        worldRotation_ = (p->worldRotation_ * localRotation_).Normalized();
+        worldScale_ = Vec3::Scale(p->worldScale_, localScale_);
+        worldPosition_ = p->worldPosition_ + p->worldRotation_ * Vec3::Scale(p->worldScale_, localPosition_);
+        version_ = std::max(version_, p->version_);
+        p->cleanChild_ = true;
     } else {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
@@ -77,8 +90,7 @@ Vec3 Transform::lossyScale() const {
 void Transform::SetPosition(Vec3 p) {
     if (parent_) {
         parent_->UpdateWorld();
-        localPosition_ = Vec3::Scale(InverseScale(parent_->worldScale_),
-                                     parent_->worldRotation_.Inverse() * (p - parent_->worldPosition_));
+        localPosition_ = LocalPositionUnder(*parent_, p);
     } else {
         localPosition_ = p;
     }
@@ -94,22 +106,24 @@ void Transform::SetRotation(Quat q) {
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
     // One dirty walk for both (physics writes every body's pose this way each step).
     q = q.Normalized();
-    if (parent_) {
-        parent_->UpdateWorld();
-        localRotation_ = (parent_->worldRotation_.Inverse() * q).Normalized();
-        localPosition_ = Vec3::Scale(InverseScale(parent_->worldScale_),
-                                     parent_->worldRotation_.Inverse() * (p - parent_->worldPosition_));
+    if (Transform* parent = parent_) {
+        parent->UpdateWorld();
+        localRotation_ = (parent->worldRotation_.Inverse() * q).Normalized();
+        localPosition_ = LocalPositionUnder(*parent, p);
+        worldScale_ = Vec3::Scale(parent->worldScale_, localScale_);
+        parent->cleanChild_ = true;
     } else {
         localRotation_ = q;
         localPosition_ = p;
+        worldScale_ = localScale_;
     }
-    MarkDirty();
+    version_ = NextVersion(); // newer than the (clean) parent's
+    // A dirty transform's children are dirty already; a clean one's are marked now.
+    if (!dirty_) MarkChildrenDirty();
     // The world pose is known: keep it rather than recompute it on the next read.
     worldPosition_ = p;
     worldRotation_ = q;
-    worldScale_ = parent_ ? Vec3::Scale(parent_->worldScale_, localScale_) : localScale_;
-    dirty_ = false; // the parent is clean and its version older than the one just taken
-    if (parent_) parent_->cleanChild_ = true;
+    dirty_ = false;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {

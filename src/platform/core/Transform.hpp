@@ -85,8 +85,10 @@ private:
     friend class World;
     void MarkDirty();
     void MarkSubtreeDirty();
+    void MarkChildrenDirty();
     void UpdateWorld() const;
     void DetachFromParent();
+    static Vec3 LocalPositionUnder(const Transform& parent, Vec3 world);
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
