@@ -4,10 +4,12 @@
 // never dangles.
 
 #include "platform/core/Liveness.hpp"
+#include "platform/core/ObjectArena.hpp"
 
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -23,6 +25,14 @@ public:
     }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components live in the object arena, near the ones made with them.
+    static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
+    static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
+    static void* operator new(size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+    static void operator delete(void* p, size_t bytes, std::align_val_t a) noexcept { ::operator delete(p, bytes, a); }
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
     int64_t GetInstanceID() const { return instanceId_; }
     bool IsAlive() const { return LivenessTable::IsCurrent(slot_, generation_); }

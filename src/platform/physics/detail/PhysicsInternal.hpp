@@ -3,6 +3,7 @@
 // Bullet never reaches game code.
 
 #include "platform/core/Object.hpp"
+#include "platform/core/ObjectArena.hpp"
 #include "platform/math/Quat.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 
@@ -45,10 +46,14 @@ public:
     SlotPool() = default;
     SlotPool(const SlotPool&) = delete;
     SlotPool& operator=(const SlotPool&) = delete;
+    ~SlotPool() {
+        for (Slot* block : blocks_) arena::Free(block, kBlockBytes);
+    }
     void* Take() {
         if (free_.empty()) {
-            blocks_.push_back(std::make_unique<Slot[]>(kSlotsPerBlock));
-            Slot* block = blocks_.back().get();
+            blocks_.reserve(blocks_.size() + 1);
+            auto* block = static_cast<Slot*>(arena::Allocate(kBlockBytes));
+            blocks_.push_back(block);
             for (size_t i = kSlotsPerBlock; i-- > 0;) free_.push_back(&block[i]);
         }
         void* s = free_.back();
@@ -62,7 +67,9 @@ private:
     struct alignas(alignof(T) > 16 ? alignof(T) : 16) Slot {
         unsigned char bytes[sizeof(T)];
     };
-    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    static constexpr size_t kBlockBytes = sizeof(Slot) * kSlotsPerBlock;
+    static_assert(alignof(Slot) <= arena::kAlignment, "the arena aligns blocks to 16 bytes");
+    std::vector<Slot*> blocks_;
     std::vector<Slot*> free_;
 };
 

@@ -1,0 +1,138 @@
+#include "platform/core/ObjectArena.hpp"
+
+#include <cassert>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace engine::arena {
+
+namespace {
+
+// A huge page on x86-64 Linux: a chunk of this size and alignment can be backed by one.
+constexpr size_t kChunkBytes = size_t{2} << 20;
+// Larger requests would waste much of a chunk.
+static_assert(kLargestBlock <= kChunkBytes / 4);
+// Sizes up to this have a free list each (in steps of the alignment); larger ones share a map.
+constexpr size_t kSmallLimit = 4096;
+
+constexpr size_t RoundUp(size_t bytes) { return (bytes + kAlignment - 1) & ~(kAlignment - 1); }
+
+void* TakeChunk() {
+#if defined(__linux__)
+    // Twice the size, trimmed to an aligned chunk, so a huge page fits exactly.
+    const size_t span = 2 * kChunkBytes;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kChunkBytes - 1) & ~(kChunkBytes - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    if (const uintptr_t end = aligned + kChunkBytes, spanEnd = start + span; spanEnd > end)
+        munmap(reinterpret_cast<void*>(end), spanEnd - end);
+    // Only a hint: without huge pages the chunk still works, with ordinary ones.
+    madvise(reinterpret_cast<void*>(aligned), kChunkBytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+#else
+    return ::operator new(kChunkBytes, std::align_val_t{kAlignment});
+#endif
+}
+
+// A freed block holds the link to the next free block of its size.
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct Arena {
+    std::mutex lock;
+    char* cursor = nullptr; // the unused rest of the newest chunk
+    char* limit = nullptr;
+    size_t chunks = 0;
+    size_t bytesInUse = 0;
+    size_t bytesCached = 0;
+    FreeBlock* small[kSmallLimit / kAlignment + 1] = {};
+    std::unordered_map<size_t, FreeBlock*> large;
+
+    void* Allocate(size_t rounded) {
+        std::lock_guard<std::mutex> guard(lock);
+        FreeBlock** list = rounded <= kSmallLimit ? &small[rounded / kAlignment] : &large[rounded];
+        bytesInUse += rounded;
+        if (FreeBlock* block = *list) {
+            *list = block->next;
+            bytesCached -= rounded;
+            return block;
+        }
+        if (static_cast<size_t>(limit - cursor) < rounded) {
+            // The tail of the old chunk is left unused: it is smaller than this request and
+            // carving it into other sizes is not worth the bookkeeping.
+            cursor = static_cast<char*>(TakeChunk());
+            limit = cursor + kChunkBytes;
+            ++chunks;
+        }
+        void* block = cursor;
+        cursor += rounded;
+        return block;
+    }
+
+    void Free(void* p, size_t rounded) {
+        std::lock_guard<std::mutex> guard(lock);
+        FreeBlock** list;
+        if (rounded <= kSmallLimit) {
+            list = &small[rounded / kAlignment];
+        } else {
+            // A large size was listed when its block was handed out, so this finds it.
+            auto found = large.find(rounded);
+            assert(found != large.end() && "freed with a size it was not allocated with");
+            list = &found->second;
+        }
+        auto* block = static_cast<FreeBlock*>(p);
+        block->next = *list;
+        *list = block;
+        bytesInUse -= rounded;
+        bytesCached += rounded;
+    }
+};
+
+// Never destroyed: objects of static lifetime may be freed after every other static is gone.
+Arena& TheArena() {
+    static Arena* arena = new Arena();
+    return *arena;
+}
+
+} // namespace
+
+void* Allocate(size_t bytes) {
+#ifdef RAGDOLL_ARENA_PLAIN
+    return ::operator new(bytes);
+#else
+    const size_t rounded = RoundUp(bytes == 0 ? 1 : bytes);
+    if (rounded > kLargestBlock) return ::operator new(bytes);
+    return TheArena().Allocate(rounded);
+#endif
+}
+
+void Free(void* block, size_t bytes) noexcept {
+    if (!block) return;
+#ifdef RAGDOLL_ARENA_PLAIN
+    ::operator delete(block, bytes);
+#else
+    const size_t rounded = RoundUp(bytes == 0 ? 1 : bytes);
+    if (rounded > kLargestBlock) {
+        ::operator delete(block, bytes);
+        return;
+    }
+    TheArena().Free(block, rounded);
+#endif
+}
+
+Stats GetStats() {
+    Arena& a = TheArena();
+    std::lock_guard<std::mutex> guard(a.lock);
+    return {a.chunks, a.bytesInUse, a.bytesCached};
+}
+
+} // namespace engine::arena

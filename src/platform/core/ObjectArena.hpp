@@ -1,0 +1,49 @@
+#pragma once
+// Memory for the things a world is made of: objects, their components and the physics records
+// that mirror them. They are carved in creation order from large chunks, so the parts of one
+// character lie side by side, and the chunks are offered to the kernel for huge pages, so the
+// per-step loops that visit every body and bone do not also pay a page walk for each one.
+//
+// Freed blocks are kept per size and handed out again; chunks go back to the system only when
+// the process ends. Safe to call from any thread. Builds with AddressSanitizer use the plain
+// allocator, so it still sees every block.
+
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RAGDOLL_ARENA_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAGDOLL_ARENA_PLAIN 1
+#endif
+#endif
+
+namespace engine::arena {
+
+// False where every block comes from the plain allocator (AddressSanitizer builds).
+#ifdef RAGDOLL_ARENA_PLAIN
+inline constexpr bool kPooled = false;
+#else
+inline constexpr bool kPooled = true;
+#endif
+
+// Blocks are aligned to this; larger alignments must use the plain allocator.
+inline constexpr size_t kAlignment = 16;
+
+// Requests above this go to the plain allocator and are not counted in the statistics.
+inline constexpr size_t kLargestBlock = size_t{512} << 10;
+
+// `bytes` of memory aligned to kAlignment; never null (throws std::bad_alloc like new).
+void* Allocate(size_t bytes);
+// Gives back a block from Allocate; `bytes` is the size it was asked for.
+void Free(void* block, size_t bytes) noexcept;
+
+// For tests and statistics.
+struct Stats {
+    size_t chunks = 0;        // chunks taken from the system
+    size_t bytesInUse = 0;    // asked for and not freed, rounded up to the alignment
+    size_t bytesCached = 0;   // freed and waiting to be handed out again
+};
+Stats GetStats();
+
+} // namespace engine::arena

@@ -1,0 +1,116 @@
+#include "platform/core/ObjectArena.hpp"
+#include "platform/core/World.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+bool Aligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % arena::kAlignment == 0; }
+
+class Arena : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!arena::kPooled) GTEST_SKIP() << "this build hands every block to the plain allocator";
+    }
+};
+
+} // namespace
+
+TEST_F(Arena, AFreedBlockIsHandedOutAgainForTheSameSizeOnly) {
+    const arena::Stats before = arena::GetStats();
+    void* a = arena::Allocate(40);
+    void* b = arena::Allocate(200);
+    EXPECT_EQ(arena::GetStats().bytesInUse, before.bytesInUse + 48 + 208);
+
+    arena::Free(a, 40);
+    EXPECT_EQ(arena::GetStats().bytesCached, before.bytesCached + 48);
+    // Another size does not take the freed block; a size that rounds to the same class does.
+    void* other = arena::Allocate(100);
+    EXPECT_NE(other, a);
+    void* same = arena::Allocate(33);
+    EXPECT_EQ(same, a);
+    EXPECT_EQ(arena::GetStats().bytesCached, before.bytesCached);
+
+    arena::Free(same, 33);
+    arena::Free(other, 100);
+    arena::Free(b, 200);
+    const arena::Stats after = arena::GetStats();
+    EXPECT_EQ(after.bytesInUse, before.bytesInUse);
+    EXPECT_EQ(after.bytesCached, before.bytesCached + 48 + 112 + 208);
+}
+
+TEST_F(Arena, BlocksOfEverySizeAreAlignedAndDoNotOverlap) {
+    // Sizes from one byte through the free-list classes, the shared map and past the largest block.
+    const size_t sizes[] = {0, 1, 15, 16, 17, 100, 4096, 4097, 70000, arena::kLargestBlock, arena::kLargestBlock + 1};
+    struct Block {
+        unsigned char* p;
+        size_t bytes;
+        unsigned char fill;
+    };
+    std::vector<Block> blocks;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t bytes : sizes) {
+            auto* p = static_cast<unsigned char*>(arena::Allocate(bytes));
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(Aligned(p)) << bytes << " bytes";
+            const auto fill = static_cast<unsigned char>(blocks.size() + 1);
+            std::memset(p, fill, bytes);
+            blocks.push_back({p, bytes, fill});
+        }
+    }
+    for (const Block& b : blocks) {
+        for (size_t i = 0; i < b.bytes; ++i) ASSERT_EQ(b.p[i], b.fill) << b.bytes << "-byte block overwritten";
+        arena::Free(b.p, b.bytes);
+    }
+}
+
+TEST_F(Arena, LargeRequestsBypassThePoolAndAreNotCounted) {
+    const arena::Stats before = arena::GetStats();
+    void* big = arena::Allocate(arena::kLargestBlock + 1);
+    EXPECT_EQ(arena::GetStats().bytesInUse, before.bytesInUse);
+    arena::Free(big, arena::kLargestBlock + 1);
+    EXPECT_EQ(arena::GetStats().bytesCached, before.bytesCached);
+}
+
+TEST_F(Arena, ThreadsAllocatingAndFreeingTogetherLeaveTheCountsBalanced) {
+    const arena::Stats before = arena::GetStats();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            std::vector<std::pair<void*, size_t>> held;
+            for (int i = 0; i < 20000; ++i) {
+                const size_t bytes = 16 + static_cast<size_t>((i * 7 + t) % 300);
+                auto* p = static_cast<unsigned char*>(arena::Allocate(bytes));
+                p[0] = p[bytes - 1] = static_cast<unsigned char>(t);
+                held.push_back({p, bytes});
+                if (i % 3 == 2) {
+                    // Keep some, give some back, so blocks cross between the threads' uses.
+                    auto [q, n] = held[held.size() / 2];
+                    held.erase(held.begin() + static_cast<std::ptrdiff_t>(held.size() / 2));
+                    arena::Free(q, n);
+                }
+            }
+            for (auto [p, n] : held) arena::Free(p, n);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(arena::GetStats().bytesInUse, before.bytesInUse);
+}
+
+TEST_F(Arena, ObjectsAndComponentsLiveInTheArena) {
+    const size_t before = arena::GetStats().bytesInUse;
+    {
+        World world;
+        GameObject& parent = world.CreateObject("parent");
+        for (int i = 0; i < 10; ++i) world.CreateObject("child").transform().SetParent(&parent.transform());
+        EXPECT_GT(arena::GetStats().bytesInUse, before);
+    }
+    EXPECT_EQ(arena::GetStats().bytesInUse, before);
+}
