@@ -82,6 +82,32 @@ TEST(Transform, ChildrenBySiblingIndexAndName) {
     EXPECT_EQ(root.transform().parent(), nullptr);
 }
 
+TEST(Transform, ALargeFamilyKeepsItsOrderThroughMovesAndDepartures) {
+    // More children than fit inside the transform, so the list moves to the heap on the way.
+    World world;
+    GameObject& root = world.CreateObject("root");
+    std::vector<Transform*> kids;
+    for (int i = 0; i < 9; ++i) kids.push_back(&world.CreateObject(std::to_string(i), &root.transform()).transform());
+    auto order = [&] {
+        std::string s;
+        for (Transform* t : root.transform().children()) s += t->gameObject().name;
+        return s;
+    };
+    EXPECT_EQ(order(), "012345678");
+    kids[8]->SetAsFirstSibling();
+    kids[0]->SetSiblingIndex(4);
+    EXPECT_EQ(order(), "812304567");
+    EXPECT_EQ(kids[0]->GetSiblingIndex(), 4);
+    kids[3]->SetParent(nullptr);
+    world.DestroyImmediate(&kids[5]->gameObject());
+    EXPECT_EQ(order(), "8120467");
+    EXPECT_EQ(root.transform().childCount(), 7);
+    EXPECT_EQ(root.transform().FindDeep("7"), kids[7]);
+    // Moving the parent reaches every child, inline or not.
+    root.transform().SetPosition({0, 5, 0});
+    for (Transform* t : root.transform().children()) EXPECT_FLOAT_EQ(t->position().y, 5);
+}
+
 TEST(Transform, ReparentingUnderAnInactiveParentDeactivates) {
     World world;
     GameObject& off = world.CreateObject("off");

@@ -182,8 +182,7 @@ void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_->children_.Remove(this);
     parent_ = nullptr;
 }
 
@@ -197,7 +196,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     bool wasRoot = parent_ == nullptr;
     DetachFromParent();
     parent_ = newParent;
-    if (newParent) newParent->children_.push_back(this);
+    if (newParent) newParent->children_.PushBack(this);
     if (worldPositionStays) {
         if (parent_) {
             parent_->UpdateWorld();
@@ -228,8 +227,7 @@ Transform* Transform::GetChild(int index) const {
 
 int Transform::GetSiblingIndex() const {
     if (!parent_) return owner_->RootSiblingIndex();
-    auto& s = parent_->children_;
-    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+    return static_cast<int>(parent_->children_.IndexOf(this));
 }
 
 void Transform::SetSiblingIndex(int index) {
@@ -237,10 +235,9 @@ void Transform::SetSiblingIndex(int index) {
         owner_->SetRootSiblingIndex(index);
         return;
     }
-    auto& s = parent_->children_;
-    s.erase(std::remove(s.begin(), s.end(), this), s.end());
-    index = std::clamp(index, 0, static_cast<int>(s.size()));
-    s.insert(s.begin() + index, this);
+    ChildList& s = parent_->children_;
+    s.Remove(this);
+    s.Insert(static_cast<size_t>(std::clamp(index, 0, static_cast<int>(s.size()))), this);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

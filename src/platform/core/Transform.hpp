@@ -2,12 +2,13 @@
 // Position, rotation and scale of an object relative to its parent, and the hierarchy.
 // World values are cached and recomputed lazily after a change anywhere above.
 
+#include "platform/core/ChildList.hpp"
 #include "platform/core/Object.hpp"
 #include "platform/math/Mat4.hpp"
 #include "platform/math/Quat.hpp"
 
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -65,7 +66,7 @@ public:
     Transform& root();
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    std::span<Transform* const> children() const { return children_.span(); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -90,14 +91,8 @@ private:
     void DetachFromParent();
     static Vec3 LocalPositionUnder(const Transform& parent, Vec3 world);
 
-    GameObject* owner_;
+    // What a walk of the hierarchy reads comes first, side by side.
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-
-    Vec3 localPosition_;
-    Quat localRotation_;
-    Vec3 localScale_ = Vec3::One();
-
     // A dirty transform's descendants are all dirty too, so marking stops at a dirty child.
     // Versions come from one counter that only grows: a clean transform's version_ is its
     // own, a dirty one's is the larger of version_ and its parent's (folded in when it is
@@ -106,6 +101,13 @@ private:
     // False while every child is known to be dirty: marking then skips the children without
     // touching them (set again whenever a child is cleaned).
     mutable bool cleanChild_ = false;
+    ChildList children_;
+    GameObject* owner_;
+
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::One();
+
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_ = Vec3::One();

@@ -132,7 +132,8 @@ void World::Activate(GameObject& obj) {
         if (self && obj.activeInHierarchy_) EnableComponent(c);
     }
     if (!self || !obj.activeInHierarchy_) return;
-    std::vector<Transform*> children = obj.transform_.children();
+    const auto list = obj.transform_.children();
+    std::vector<Transform*> children(list.begin(), list.end());
     for (Transform* t : children) {
         GameObject& child = t->gameObject();
         if (!IsAlive(&child)) continue;
@@ -146,7 +147,8 @@ void World::Deactivate(GameObject& obj) {
     obj.SetActiveInHierarchy(false);
     for (size_t i = 0; i < obj.components_.size(); ++i) DisableComponent(*obj.components_[i]);
     routines_.StopAllOwnedBy(&obj);
-    std::vector<Transform*> children = obj.transform_.children();
+    const auto list = obj.transform_.children();
+    std::vector<Transform*> children(list.begin(), list.end());
     for (Transform* t : children) Deactivate(t->gameObject());
 }
 
