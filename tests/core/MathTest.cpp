@@ -58,6 +58,20 @@ TEST(Math, SlerpTakesTheShortWayAndClamps) {
     EXPECT_NEAR(Quat::Angle(a, Quat::Slerp(a, negB, 0.5f)), 45, 1e-3);
 }
 
+TEST(Math, AngleBetweenRotationsHoldsForSmallTurnsAndEitherHemisphere) {
+    struct Case {
+        float degrees;
+        Vec3 axis;
+    };
+    const Quat base = Quat::Euler(20, 45, 10);
+    for (Case c : {Case{0, {0, 1, 0}}, Case{0.005f, {1, 0, 0}}, Case{0.1f, {0, 1, 1}}, Case{90, {0, 0, 1}}, Case{179, {1, 1, 0}}}) {
+        Quat turned = Quat::AngleAxis(c.degrees, c.axis) * base;
+        EXPECT_NEAR(Quat::Angle(base, turned), c.degrees, 1e-3f) << c.degrees;
+        Quat flipped{-turned.x, -turned.y, -turned.z, -turned.w};
+        EXPECT_NEAR(Quat::Angle(base, flipped), c.degrees, 1e-3f) << c.degrees << " from the other hemisphere";
+    }
+}
+
 TEST(Math, ScalarHelpers) {
     EXPECT_FLOAT_EQ(Mathf::Lerp(0, 10, 1.5f), 10);
     EXPECT_FLOAT_EQ(Mathf::MoveTowards(0, 10, 3), 3);

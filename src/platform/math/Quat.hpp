@@ -30,9 +30,11 @@ struct Quat {
 
     Vec3 EulerAngles() const;
     Quat Normalized() const {
-        float l = std::sqrt(x * x + y * y + z * z + w * w);
-        if (l < 1e-12f) return Identity();
-        return {x / l, y / l, z / l, w / l};
+        const float l2 = x * x + y * y + z * z + w * w;
+        if (l2 < 1e-24f) return Identity();
+        // One division, not four: poses are renormalised on every write and every world read.
+        const float inv = 1.0f / std::sqrt(l2);
+        return {x * inv, y * inv, z * inv, w * inv};
     }
     constexpr Quat Inverse() const { return {-x, -y, -z, w}; }
     bool IsFinite() const;
