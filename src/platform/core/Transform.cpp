@@ -16,7 +16,7 @@ uint64_t g_versionCounter = 0;
 uint64_t NextVersion() { return ++g_versionCounter; }
 } // namespace
 
-Transform::Transform(GameObject& owner) : Object(SharedLifetime{owner}), owner_(&owner), version_(NextVersion()) {}
+Transform::Transform(GameObject& owner) : Object(SharedLifetime{owner}), version_(NextVersion()), owner_(&owner) {}
 
 // `world` in the frame of `parent` (clean), as a local position under it. Most parents are
 // unscaled: a scale of exactly one would change nothing, so it is skipped.

@@ -91,8 +91,9 @@ private:
     void DetachFromParent();
     static Vec3 LocalPositionUnder(const Transform& parent, Vec3 world);
 
-    // What a walk of the hierarchy reads comes first, side by side.
+    // What a walk of the hierarchy and a version check read comes first, side by side.
     Transform* parent_ = nullptr;
+    mutable uint64_t version_;
     // A dirty transform's descendants are all dirty too, so marking stops at a dirty child.
     // Versions come from one counter that only grows: a clean transform's version_ is its
     // own, a dirty one's is the larger of version_ and its parent's (folded in when it is
@@ -111,7 +112,6 @@ private:
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_ = Vec3::One();
-    mutable uint64_t version_;
 };
 
 } // namespace engine
