@@ -248,13 +248,26 @@ void MuscleRig::FixedUpdate() {
             targetPoses_[i].body = targetPoses_[i].rotation * muscles[i].rest.targetToBody;
         }
     }
+    // The bodies in a short loop of their own: their records lie apart from each other and
+    // from the rig, and a tight loop lets the processor fetch several at once. Driving or
+    // pinning one muscle changes no other body's position or velocity, so reading them all
+    // first gives what reading each in turn would.
+    bodyStates_.resize(muscles.size());
     for (size_t i = 0; i < muscles.size(); ++i) {
-        Muscle& m = muscles[i];
+        BodyState& s = bodyStates_[i];
+        s.rb = nullptr;
         if (!targetPoses_[i].valid) continue;
-        Rigidbody* rb = m.rigidbody.get();
+        Rigidbody* rb = muscles[i].rigidbody.get();
         if (!rb || !rb->isActiveAndEnabled()) continue;
-        DriveMuscle(m, *rb, targetPoses_[i]);
-        PinMuscle(m, *rb, targetPoses_[i], dt, gravity);
+        s.rb = rb;
+        s.position = rb->position();
+        s.velocity = rb->velocity();
+    }
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        const BodyState& s = bodyStates_[i];
+        if (!s.rb) continue;
+        DriveMuscle(muscles[i], *s.rb, targetPoses_[i]);
+        PinMuscle(muscles[i], s, targetPoses_[i], dt, gravity);
     }
 }
 
@@ -286,7 +299,8 @@ void MuscleRig::DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose& 
     m.appliedTarget = target;
 }
 
-void MuscleRig::PinMuscle(Muscle& m, Rigidbody& rb, const TargetPose& target, float dt, Vec3 gravity) {
+void MuscleRig::PinMuscle(Muscle& m, const BodyState& body, const TargetPose& target, float dt, Vec3 gravity) {
+    Rigidbody& rb = *body.rb;
     Vec3 goal = target.position + target.rotation * m.rest.bodyInTarget;
     Vec3 goalVelocity = m.hasLastTarget ? (goal - m.lastTargetPosition) / dt : Vec3::Zero();
     // A target that jumped (a teleport, a swapped animation) is followed, not chased at speed.
@@ -297,8 +311,8 @@ void MuscleRig::PinMuscle(Muscle& m, Rigidbody& rb, const TargetPose& target, fl
     float w = Mathf::Clamp01(pinWeight) * Mathf::Clamp01(m.props.pinWeight);
     if (w <= 0 || rb.isKinematic()) return;
     float tau = std::max(pinTime, dt);
-    Vec3 wanted = goalVelocity + (goal - rb.position()) / tau;
-    Vec3 change = (wanted - rb.velocity()) * w - gravity * (dt * w);
+    Vec3 wanted = goalVelocity + (goal - body.position) / tau;
+    Vec3 change = (wanted - body.velocity) * w - gravity * (dt * w);
     rb.AddForce(change, ForceMode::VelocityChange);
 
     if (m.rest.parent < 0 && !m.joint) {

@@ -112,10 +112,17 @@ private:
         Quat rotation;
         Quat body; // rotation * rest.targetToBody: where the body would turn, also read by its children
     };
+    // A muscle's body as this step found it, read for all muscles before any is driven.
+    struct BodyState {
+        Rigidbody* rb = nullptr; // null: no live, switched-on body, the muscle rests this step
+        Vec3 position;
+        Vec3 velocity;
+    };
     void DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose& pose);
-    void PinMuscle(Muscle& m, Rigidbody& rb, const TargetPose& pose, float dt, Vec3 gravity);
+    void PinMuscle(Muscle& m, const BodyState& body, const TargetPose& pose, float dt, Vec3 gravity);
 
     std::vector<TargetPose> targetPoses_; // this step's target poses, by muscle
+    std::vector<BodyState> bodyStates_;   // this step's bodies, by muscle
     bool ready_ = false;
     bool appliedInternalCollisions_ = true; // physics default: everything collides
 };
