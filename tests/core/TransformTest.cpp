@@ -174,3 +174,25 @@ TEST(Transform, ChangeVersionSeesRepeatedMovesAboveAnUnreadSubtree) {
     EXPECT_EQ(leaf.transform().changeVersion(), seen);
     ExpectNear(leaf.transform().position(), {1, 0, 0});
 }
+
+TEST(Transform, AWorldRotationDeepInAHierarchyStaysUnitAndExact) {
+    // World rotations are products of the normalised locals above them, not renormalised:
+    // rounding may grow with depth, and must stay far below anything visible.
+    World world;
+    Transform* t = &world.CreateObject("0").transform();
+    Quat expected = Quat::Identity();
+    for (int i = 1; i < 60; ++i) {
+        Transform& child = world.CreateObject(std::to_string(i), t).transform();
+        const Quat local = Quat::Euler(17.0f * static_cast<float>(i), 29.0f, -11.0f * static_cast<float>(i));
+        child.SetLocalRotation(local);
+        expected = (expected * local).Normalized();
+        t = &child;
+    }
+    const Quat q = t->rotation();
+    EXPECT_NEAR(Quat::Dot(q, q), 1.0f, 1e-5f);
+    EXPECT_LT(Quat::Angle(q, expected), 0.01f);
+    // Taking the deep transform out of the hierarchy keeps that rotation, normalised.
+    t->SetParent(nullptr);
+    EXPECT_NEAR(Quat::Dot(t->localRotation(), t->localRotation()), 1.0f, 1e-6f);
+    EXPECT_LT(Quat::Angle(t->localRotation(), expected), 0.01f);
+}

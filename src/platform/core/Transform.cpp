@@ -49,7 +49,9 @@ void Transform::UpdateWorld() const {
     if (!dirty_) return;
     if (const Transform* p = parent_) {
         p->UpdateWorld();
-        worldRotation_ = (p->worldRotation_ * localRotation_).Normalized();
+        // Both are unit (locals are normalised when set, worlds are products of them): the
+        // product is too, but for rounding that grows with depth, not with time.
+        worldRotation_ = p->worldRotation_ * localRotation_;
         worldScale_ = Vec3::Scale(p->worldScale_, localScale_);
         worldPosition_ = p->worldPosition_ + p->worldRotation_ * Vec3::Scale(p->worldScale_, localPosition_);
         version_ = std::max(version_, p->version_);
@@ -205,7 +207,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localPosition_ = Vec3::Scale(InverseScale(parent_->worldScale_),
                                          parent_->worldRotation_.Inverse() * (wp - parent_->worldPosition_));
         } else {
-            localRotation_ = wr;
+            localRotation_ = wr.Normalized();
             localScale_ = ws;
             localPosition_ = wp;
         }

@@ -858,7 +858,8 @@ void PhysicsSystem::Impl::JointTargetChanged(ConfigurableJoint& j) {
     if (!p || !p->constraint) return;
     // As ApplyJointSettings sets them: the rest angles of the drives that have a spring.
     btGeneric6DofSpring2Constraint& c = *p->constraint;
-    btVector3 eq = BulletAngles(btMatrix3x3(ToBt(j.targetRotation_.Normalized())));
+    // Only SetTargetRotation calls this, with the rotation normalised already.
+    btVector3 eq = BulletAngles(btMatrix3x3(ToBt(j.targetRotation_)));
     for (int i = 0; i < 3; ++i)
         if (c.getRotationalLimitMotor(i)->m_enableSpring) c.setEquilibriumPoint(3 + i, eq[i]);
     if (p->own) p->own->body->activate(true);
