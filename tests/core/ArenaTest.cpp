@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -45,6 +47,24 @@ TEST_F(Arena, AFreedBlockIsHandedOutAgainForTheSameSizeOnly) {
     arena::Free(other, 100);
     arena::Free(b, 200);
     EXPECT_EQ(arena::GetStats().bytesInUse, before.bytesInUse);
+}
+
+TEST_F(Arena, FreedBlocksComeBackLowestAddressFirst) {
+    // A teardown frees in its own order; what is built next takes the old places from the
+    // bottom up, as the first build laid them out. A size no other test uses keeps the list clean.
+    constexpr size_t kBytes = 2992;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 40; ++i) blocks.push_back(arena::Allocate(kBytes));
+    std::vector<void*> order = blocks;
+    for (size_t i = 0; i < order.size(); ++i) std::swap(order[i], order[(i * 17 + 5) % order.size()]);
+    for (void* p : order) arena::Free(p, kBytes);
+
+    std::vector<void*> again;
+    for (size_t i = 0; i < blocks.size(); ++i) again.push_back(arena::Allocate(kBytes));
+    EXPECT_TRUE(std::is_sorted(again.begin(), again.end(), std::less<>()));
+    std::sort(blocks.begin(), blocks.end(), std::less<>());
+    EXPECT_EQ(again, blocks);
+    for (void* p : again) arena::Free(p, kBytes);
 }
 
 TEST_F(Arena, BlocksOfEverySizeAreAlignedAndDoNotOverlap) {

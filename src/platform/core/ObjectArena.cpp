@@ -1,10 +1,13 @@
 #include "platform/core/ObjectArena.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -47,6 +50,39 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// The freed blocks of one small size, handed out lowest address first: a level built after
+// another was torn down then lies in memory in the order it is made, as a first one does, not
+// in the reverse order of the teardown spread over the old one's places.
+class OrderedFreeList {
+public:
+    void Push(void* block) noexcept {
+        try {
+            pending_.push_back(block);
+        } catch (const std::bad_alloc&) {
+            // No memory left for the bookkeeping: the block is leaked, nothing else is lost.
+        }
+    }
+    void* Pop() {
+        if (!pending_.empty()) MergePending();
+        if (free_.empty()) return nullptr;
+        void* block = free_.back();
+        free_.pop_back();
+        return block;
+    }
+
+private:
+    void MergePending() {
+        std::sort(pending_.begin(), pending_.end(), std::greater<>());
+        const auto mid = static_cast<std::ptrdiff_t>(free_.size());
+        free_.insert(free_.end(), pending_.begin(), pending_.end());
+        std::inplace_merge(free_.begin(), free_.begin() + mid, free_.end(), std::greater<>());
+        pending_.clear();
+    }
+
+    std::vector<void*> free_;    // highest address first, so the lowest is at the back
+    std::vector<void*> pending_; // freed since the last hand-out, in no order
+};
+
 struct Arena {
     std::mutex lock;
     char* cursor = nullptr; // the unused rest of the newest chunk
@@ -54,17 +90,22 @@ struct Arena {
     size_t chunks = 0;
     size_t bytesInUse = 0;
     size_t bytesCached = 0;
-    FreeBlock* small[kSmallLimit / kAlignment + 1] = {};
+    OrderedFreeList small[kSmallLimit / kAlignment + 1];
     std::unordered_map<size_t, FreeBlock*> large;
 
     void* Allocate(size_t rounded) {
         std::lock_guard<std::mutex> guard(lock);
-        FreeBlock** list = rounded <= kSmallLimit ? &small[rounded / kAlignment] : &large[rounded];
+        void* reused = nullptr;
+        if (rounded <= kSmallLimit) {
+            reused = small[rounded / kAlignment].Pop();
+        } else if (FreeBlock*& list = large[rounded]) {
+            reused = list;
+            list = list->next;
+        }
         bytesInUse += rounded;
-        if (FreeBlock* block = *list) {
-            *list = block->next;
+        if (reused) {
             bytesCached -= rounded;
-            return block;
+            return reused;
         }
         if (static_cast<size_t>(limit - cursor) < rounded) {
             // The tail of the old chunk is left unused: it is smaller than this request and
@@ -80,18 +121,16 @@ struct Arena {
 
     void Free(void* p, size_t rounded) {
         std::lock_guard<std::mutex> guard(lock);
-        FreeBlock** list;
         if (rounded <= kSmallLimit) {
-            list = &small[rounded / kAlignment];
+            small[rounded / kAlignment].Push(p);
         } else {
             // A large size was listed when its block was handed out, so this finds it.
             auto found = large.find(rounded);
             assert(found != large.end() && "freed with a size it was not allocated with");
-            list = &found->second;
+            auto* block = static_cast<FreeBlock*>(p);
+            block->next = found->second;
+            found->second = block;
         }
-        auto* block = static_cast<FreeBlock*>(p);
-        block->next = *list;
-        *list = block;
         bytesInUse -= rounded;
         bytesCached += rounded;
     }

@@ -4,9 +4,9 @@
 // character lie side by side, and the chunks are offered to the kernel for huge pages, so the
 // per-step loops that visit every body and bone do not also pay a page walk for each one.
 //
-// Freed blocks are kept per size and handed out again; chunks go back to the system only when
-// the process ends. Safe to call from any thread. Builds with AddressSanitizer use the plain
-// allocator, so it still sees every block.
+// Freed blocks are kept per size and handed out again, lowest address first; chunks go back to
+// the system only when the process ends. Safe to call from any thread. Builds with
+// AddressSanitizer use the plain allocator, so it still sees every block.
 
 #include <cstddef>
 
