@@ -67,6 +67,21 @@ TEST_F(Arena, FreedBlocksComeBackLowestAddressFirst) {
     for (void* p : again) arena::Free(p, kBytes);
 }
 
+TEST_F(Arena, BlocksOfOneSizeLieSideBySideWhateverIsMadeBetweenThem) {
+    // As a character's parts are made: a body, then a few other things, then the next body.
+    // Sizes no other test uses keep the free lists out of it.
+    constexpr size_t kBody = 2224, kOther = 1504;
+    std::vector<char*> bodies;
+    std::vector<void*> others;
+    for (int i = 0; i < 4; ++i) {
+        bodies.push_back(static_cast<char*>(arena::Allocate(kBody)));
+        for (int k = 0; k < 3; ++k) others.push_back(arena::Allocate(kOther));
+    }
+    for (size_t i = 1; i < bodies.size(); ++i) EXPECT_EQ(bodies[i] - bodies[i - 1], static_cast<std::ptrdiff_t>(kBody)) << i;
+    for (char* b : bodies) arena::Free(b, kBody);
+    for (void* o : others) arena::Free(o, kOther);
+}
+
 TEST_F(Arena, BlocksOfEverySizeAreAlignedAndDoNotOverlap) {
     // Sizes from one byte through the free-list classes, the shared map and past the largest block.
     const size_t sizes[] = {0, 1, 15, 16, 17, 100, 4096, 4097, 70000, arena::kLargestBlock, arena::kLargestBlock + 1};

@@ -83,6 +83,18 @@ private:
     std::vector<void*> pending_; // freed since the last hand-out, in no order
 };
 
+// Small sizes are carved from slabs of their own, so objects of one type made one after another
+// (the rigidbodies of a character's bones, say) lie side by side rather than among the other
+// things made with them, and a loop over them reads memory in order.
+constexpr size_t kSlabBytes = size_t{16} << 10;
+static_assert(kSmallLimit * 4 <= kSlabBytes);
+
+struct SizeClass {
+    OrderedFreeList free;
+    char* cursor = nullptr; // the unused rest of this size's newest slab
+    char* limit = nullptr;
+};
+
 struct Arena {
     std::mutex lock;
     char* cursor = nullptr; // the unused rest of the newest chunk
@@ -90,39 +102,53 @@ struct Arena {
     size_t chunks = 0;
     size_t bytesInUse = 0;
     size_t bytesCached = 0;
-    OrderedFreeList small[kSmallLimit / kAlignment + 1];
+    SizeClass small[kSmallLimit / kAlignment + 1];
     std::unordered_map<size_t, FreeBlock*> large;
 
-    void* Allocate(size_t rounded) {
-        std::lock_guard<std::mutex> guard(lock);
-        void* reused = nullptr;
-        if (rounded <= kSmallLimit) {
-            reused = small[rounded / kAlignment].Pop();
-        } else if (FreeBlock*& list = large[rounded]) {
-            reused = list;
-            list = list->next;
-        }
-        bytesInUse += rounded;
-        if (reused) {
-            bytesCached -= rounded;
-            return reused;
-        }
-        if (static_cast<size_t>(limit - cursor) < rounded) {
+    // `bytes` straight from the newest chunk.
+    char* Carve(size_t bytes) {
+        if (static_cast<size_t>(limit - cursor) < bytes) {
             // The tail of the old chunk is left unused: it is smaller than this request and
             // carving it into other sizes is not worth the bookkeeping.
             cursor = static_cast<char*>(TakeChunk());
             limit = cursor + kChunkBytes;
             ++chunks;
         }
-        void* block = cursor;
-        cursor += rounded;
+        char* block = cursor;
+        cursor += bytes;
+        return block;
+    }
+
+    void* Allocate(size_t rounded) {
+        std::lock_guard<std::mutex> guard(lock);
+        bytesInUse += rounded;
+        if (rounded > kSmallLimit) {
+            FreeBlock*& list = large[rounded];
+            if (FreeBlock* block = list) {
+                list = block->next;
+                bytesCached -= rounded;
+                return block;
+            }
+            return Carve(rounded);
+        }
+        SizeClass& c = small[rounded / kAlignment];
+        if (void* block = c.free.Pop()) {
+            bytesCached -= rounded;
+            return block;
+        }
+        if (static_cast<size_t>(c.limit - c.cursor) < rounded) {
+            c.cursor = Carve(kSlabBytes);
+            c.limit = c.cursor + kSlabBytes;
+        }
+        void* block = c.cursor;
+        c.cursor += rounded;
         return block;
     }
 
     void Free(void* p, size_t rounded) {
         std::lock_guard<std::mutex> guard(lock);
         if (rounded <= kSmallLimit) {
-            small[rounded / kAlignment].Push(p);
+            small[rounded / kAlignment].free.Push(p);
         } else {
             // A large size was listed when its block was handed out, so this finds it.
             auto found = large.find(rounded);

@@ -1,8 +1,9 @@
 #pragma once
 // Memory for the things a world is made of: objects, their components and the physics records
-// that mirror them. They are carved in creation order from large chunks, so the parts of one
-// character lie side by side, and the chunks are offered to the kernel for huge pages, so the
-// per-step loops that visit every body and bone do not also pay a page walk for each one.
+// that mirror them. Each size is carved in creation order from slabs of its own, so things of
+// one type made together (a character's rigidbodies, its joints) lie side by side, and the
+// slabs come from large chunks offered to the kernel for huge pages, so the per-step loops that
+// visit every body and bone do not also pay a page walk for each one.
 //
 // Freed blocks are kept per size and handed out again, lowest address first; chunks go back to
 // the system only when the process ends. Safe to call from any thread. Builds with
