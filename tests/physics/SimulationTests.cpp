@@ -22,6 +22,20 @@ TEST_F(SimulationTests, ABoxDroppedOnTheFloorComesToRestOnIt) {
     EXPECT_TRUE(rb.IsSleeping());
 }
 
+TEST_F(SimulationTests, AColliderWithNothingToCollideWithLeavesItsBodyAlone) {
+    // A mesh collider still waiting for its mesh, off centre under a body: it takes no part,
+    // and the body must not be rebuilt for it as it moves (it would never come to rest).
+    Floor();
+    GameObject& box = Box("Box", {0, 3, 0});
+    Rigidbody& rb = Body(box);
+    GameObject& part = world.CreateObject("NoMeshYet", &box.transform());
+    part.transform().SetLocalPosition({0.3f, 0, 0});
+    part.AddComponent<MeshCollider>();
+    Steps(250);
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.03f);
+    EXPECT_TRUE(rb.IsSleeping());
+}
+
 TEST_F(SimulationTests, AFallingBodyFollowsGravityAndWritesItsPoseBack) {
     GameObject& box = Box("Box", {0, 10, 0});
     Rigidbody& rb = Body(box);

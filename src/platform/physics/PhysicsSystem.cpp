@@ -1134,7 +1134,7 @@ void PhysicsSystem::Impl::Sync() {
                 dynamics->updateSingleAabb(c.object.get());
                 if (!c.body) WakeTouching(c.object.get());
             }
-        } else if (c.body) {
+        } else if (c.body && c.shape) { // a part of its body's shape (one without a shape is no part)
             const Transform& bt = c.body->rb->transform();
             Pose o = ObjectPose(bt);
             Pose s = ShapePose(col, col.Shape().center);
