@@ -5,21 +5,14 @@
 //   moved the targets (that part is not timed). Bodies are not simulated here, so this is the
 //   rig's own cost: reading the targets, the joint targets and the pin velocity changes.
 
-#include "platform/animation/AnimationLibrary.hpp"
-#include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/MuscleRig.hpp"
-#include "platform/animation/RagdollBuilder.hpp"
-#include "platform/core/GameObject.hpp"
-#include "platform/core/World.hpp"
-#include "platform/physics/BoxCollider.hpp"
-#include "platform/physics/PhysicsSystem.hpp"
-#include "platform/render/RenderSystem.hpp"
+
+#include "common/StandingRagdolls.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <string>
 #include <vector>
 
 namespace {
@@ -32,19 +25,7 @@ struct Scene {
     World world;
     std::vector<humanoid::RagdollParts> ragdolls;
 
-    explicit Scene(int n) {
-        AnimationLibrary::Global().SetDirectory(std::string(RAGDOLL_CONTENT_DIR) + "/animations");
-        world.System<PhysicsSystem>();
-        AnimationSystem::Install(world);
-        world.System<RenderSystem>().SetCollectEnabled(false);
-        GameObject& floor = world.CreateObject("Floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
-        for (int i = 0; i < n; ++i) {
-            humanoid::RagdollOptions o;
-            o.position = {static_cast<float>(i % 13) * 1.3f - 8, 0, static_cast<float>(i / 13) * 1.3f - 8};
-            ragdolls.push_back(humanoid::BuildRagdoll(world, o));
-        }
+    explicit Scene(int n) : ragdolls(bench::BuildStandingRagdolls(world, n)) {
         for (int i = 0; i < 25; ++i) world.Step(kDt); // settled and playing
     }
     void Animate() {

@@ -11,21 +11,18 @@
 // The ratio counter is engine time per physics step over bare time per physics step, measured
 // in one run with the two in alternating blocks (see common/EngineOverBare.hpp).
 
-#include "platform/animation/AnimationLibrary.hpp"
-#include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/HumanoidSkeleton.hpp"
 #include "platform/animation/MuscleRig.hpp"
 #include "platform/animation/RagdollBuilder.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"
-#include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/ConfigurableJoint.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/Rigidbody.hpp"
-#include "platform/render/RenderSystem.hpp"
 
 #include "common/EngineOverBare.hpp"
+#include "common/StandingRagdolls.hpp"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -34,7 +31,6 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -46,31 +42,12 @@ constexpr float kDt = 0.02f;
 constexpr int kWarmUpSteps = 25;
 constexpr int kRecordedSteps = 200; // the idle loop is 4 s: 200 steps repeat seamlessly
 
-// A 13 x 13 grid, 1.3 m apart, on a 40 m floor.
-Vec3 Spot(int i) {
-    return {static_cast<float>(i % 13) * 1.3f - 8, 0, static_cast<float>(i / 13) * 1.3f - 8};
-}
-
 struct EngineScene {
     World world;
     std::vector<RagdollParts> ragdolls;
     int64_t steps = 0;
 
-    explicit EngineScene(int n) {
-        AnimationLibrary::Global().SetDirectory(std::string(RAGDOLL_CONTENT_DIR) + "/animations");
-        world.System<PhysicsSystem>();
-        AnimationSystem::Install(world);
-        // As the headless runner: particles advance, nobody gathers a draw list.
-        world.System<RenderSystem>().SetCollectEnabled(false);
-        GameObject& floor = world.CreateObject("Floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
-        for (int i = 0; i < n; ++i) {
-            RagdollOptions o;
-            o.position = Spot(i);
-            ragdolls.push_back(BuildRagdoll(world, o));
-        }
-    }
+    explicit EngineScene(int n) : ragdolls(bench::BuildStandingRagdolls(world, n)) {}
     int64_t Step() {
         world.Step(kDt);
         steps += world.time().fixedStepsThisFrame;
@@ -161,7 +138,7 @@ struct BareScene {
             limbMass[static_cast<size_t>(i)] += b.mass;
             for (int p = ParentMuscle(i); p >= 0; p = ParentMuscle(p)) limbMass[static_cast<size_t>(p)] += b.mass;
         }
-        for (int r = 0; r < n; ++r) AddRagdoll(r, Spot(r));
+        for (int r = 0; r < n; ++r) AddRagdoll(r, bench::RagdollSpot(r));
         lastGoal.resize(ragdolls.size());
     }
 
