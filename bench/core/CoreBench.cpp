@@ -68,6 +68,15 @@ void EvictCaches() {
     benchmark::DoNotOptimize(sum);
 }
 
+// Starts a timed iteration with cold caches (the eviction is not timed) and moves the
+// animation time `t` on.
+void ColdIteration(benchmark::State& state, float& t) {
+    state.PauseTiming();
+    EvictCaches();
+    state.ResumeTiming();
+    t += 0.01f;
+}
+
 // The physics write-back: every body's world pose set under one unmoving parent.
 void BM_TransformSetWorldPoseOfBodies(benchmark::State& state) {
     World world;
@@ -81,10 +90,7 @@ void BM_TransformSetWorldPoseOfBodies(benchmark::State& state) {
     }
     float t = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        EvictCaches();
-        state.ResumeTiming();
-        t += 0.01f;
+        ColdIteration(state, t);
         for (int i = 0; i < n; ++i)
             bodies[static_cast<size_t>(i)]->SetPositionAndRotation({static_cast<float>(i), t, 0}, Quat::Euler(0, t * 10 + static_cast<float>(i), 0));
         uint32_t v = 0;
@@ -115,10 +121,7 @@ void BM_TransformPoseAndReadSkeletons(benchmark::State& state) {
     }
     float t = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        EvictCaches();
-        state.ResumeTiming();
-        t += 0.01f;
+        ColdIteration(state, t);
         for (size_t i = 0; i < bones.size(); ++i) bones[i]->SetLocalRotation(Quat::Euler(t, static_cast<float>(i), 0));
         Vec3 sum;
         for (Transform* b : bones) sum += b->position();
