@@ -55,11 +55,13 @@ struct FreeBlock {
 // in the reverse order of the teardown spread over the old one's places.
 class OrderedFreeList {
 public:
-    void Push(void* block) noexcept {
+    // False when there was no memory left for the bookkeeping: the block is then leaked.
+    bool Push(void* block) noexcept {
         try {
             pending_.push_back(block);
+            return true;
         } catch (const std::bad_alloc&) {
-            // No memory left for the bookkeeping: the block is leaked, nothing else is lost.
+            return false;
         }
     }
     void* Pop() {
@@ -121,7 +123,12 @@ struct Arena {
 
     void* Allocate(size_t rounded) {
         std::lock_guard<std::mutex> guard(lock);
-        bytesInUse += rounded;
+        void* block = Take(rounded);
+        bytesInUse += rounded; // only once the block is there: taking it may throw
+        return block;
+    }
+
+    void* Take(size_t rounded) {
         if (rounded > kSmallLimit) {
             FreeBlock*& list = large[rounded];
             if (FreeBlock* block = list) {
@@ -147,8 +154,9 @@ struct Arena {
 
     void Free(void* p, size_t rounded) {
         std::lock_guard<std::mutex> guard(lock);
+        bytesInUse -= rounded;
         if (rounded <= kSmallLimit) {
-            small[rounded / kAlignment].free.Push(p);
+            if (small[rounded / kAlignment].free.Push(p)) bytesCached += rounded;
         } else {
             // A large size was listed when its block was handed out, so this finds it.
             auto found = large.find(rounded);
@@ -156,9 +164,8 @@ struct Arena {
             auto* block = static_cast<FreeBlock*>(p);
             block->next = found->second;
             found->second = block;
+            bytesCached += rounded;
         }
-        bytesInUse -= rounded;
-        bytesCached += rounded;
     }
 };
 
