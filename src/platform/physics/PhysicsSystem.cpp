@@ -1170,22 +1170,18 @@ void PhysicsSystem::Impl::Sync() {
     // Pairs whose filtering changed are re-evaluated from scratch.
     if (refilterPending) {
         refilterPending = false;
-        for (auto& b : bodies)
-            if (b->refilter) {
-                b->refilter = false;
-                if (b->inWorld) {
-                    RemoveFromWorld(*b);
-                    AddToWorld(*b);
+        auto refilter = [this](auto& records) {
+            for (auto& r : records)
+                if (r->refilter) {
+                    r->refilter = false;
+                    if (r->inWorld) {
+                        RemoveFromWorld(*r);
+                        AddToWorld(*r);
+                    }
                 }
-            }
-        for (auto& c : colliders)
-            if (c->refilter) {
-                c->refilter = false;
-                if (c->inWorld) {
-                    RemoveFromWorld(*c);
-                    AddToWorld(*c);
-                }
-            }
+        };
+        refilter(bodies);
+        refilter(colliders);
     }
     BuildJoints();
 }
