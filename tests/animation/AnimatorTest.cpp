@@ -193,6 +193,25 @@ TEST(Animator, HitTriggerPlaysTheReactionOnLayerTwoAndBlendsBack) {
     EXPECT_LT(rig.animator.GetCurrentAnimatorStateInfo(2).normalizedTime, 0.01f);
 }
 
+TEST(Animator, AnimatorsComposedInTurnDoNotSeeEachOthersPose) {
+    // Animators share their working buffers; one with an overlay playing must leave nothing
+    // behind for the next.
+    Rig hit, swing, alone;
+    hit.animator.runtimeAnimatorController = SetFrom(kHitSet);
+    swing.animator.runtimeAnimatorController = SetFrom(kSwingSet);
+    alone.animator.runtimeAnimatorController = SetFrom(kSwingSet);
+    hit.animator.SetTrigger("hit");
+    hit.animator.SetLayerWeight(2, 1);
+    for (int frame = 0; frame < 8; ++frame) {
+        StepFrames(hit.world, 1, 0.1);
+        StepFrames(swing.world, 1, 0.1);
+        StepFrames(alone.world, 1, 0.1);
+        EXPECT_LT(Quat::Angle(swing.arm.localRotation(), alone.arm.localRotation()), 1e-4f) << "frame " << frame;
+        EXPECT_LT(Quat::Angle(swing.spine.localRotation(), alone.spine.localRotation()), 1e-4f) << "frame " << frame;
+        EXPECT_LT((swing.hips.localPosition() - alone.hips.localPosition()).Length(), 1e-6f) << "frame " << frame;
+    }
+}
+
 namespace {
 // Sets the look-at from the IK pass, the way the game's head-IK components do.
 class LookAtTarget final : public Component, public AnimatorIKHandler {

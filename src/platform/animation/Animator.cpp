@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace engine {
 
@@ -330,14 +331,6 @@ void Animator::BuildSlots() {
     if (!missing.empty())
         Warn(Concat("bones:", set.name()), Concat("set '", set.name(), "' animates bones that are not below it: ", missing));
 
-    size_t n = slots_.size();
-    poseRotation_.assign(n, Quat::Identity());
-    poseOffset_.assign(n, Vec3::Zero());
-    layerRotation_.assign(n, Quat::Identity());
-    layerCover_.assign(n, 0.0f);
-    layerOffset_.assign(n, Vec3::Zero());
-    layerOffsetCover_.assign(n, 0.0f);
-
     // Look-at bones, and which way the face points in the head's own frame at rest.
     head_ = FindBone(headBone);
     neck_ = FindBone(neckBone);
@@ -420,7 +413,25 @@ void Animator::AdvanceLayer(size_t li, float dt) {
         }
 }
 
-void Animator::SampleState(const AnimatorState& s, float time, float weight) {
+// The pose being composed, per slot: the result so far and the current layer's samples. One
+// line per slot, in one buffer every animator reuses, so composing stays in the closest cache
+// instead of visiting a buffer of each animator's own every frame.
+struct Animator::SlotPose {
+    Quat rotation;
+    Quat layerRotation;
+    Vec3 offset;
+    Vec3 layerOffset;
+    float layerCover;
+    float layerOffsetCover;
+};
+
+std::span<Animator::SlotPose> Animator::PoseScratch(size_t slots) {
+    static thread_local std::vector<SlotPose> scratch;
+    if (scratch.size() < slots) scratch.resize(slots);
+    return {scratch.data(), slots};
+}
+
+void Animator::SampleState(const AnimatorState& s, float time, float weight, SlotPose* pose) {
     if (weight <= 0 || s.isEmpty()) return;
     auto sampleClip = [&](int clipIndex, float w) {
         if (w <= 0) return;
@@ -432,15 +443,16 @@ void Animator::SampleState(const AnimatorState& s, float time, float weight) {
             if (slot < 0) continue;
             size_t k = static_cast<size_t>(slot);
             Quat q;
+            SlotPose& p = pose[k];
             if (clip.SampleRotation(clip.curves[i], t, q)) {
-                float cover = layerCover_[k];
-                layerRotation_[k] = cover <= 0 ? q : Quat::SlerpUnclamped(layerRotation_[k], q, w / (cover + w));
-                layerCover_[k] = cover + w;
+                float cover = p.layerCover;
+                p.layerRotation = cover <= 0 ? q : Quat::SlerpUnclamped(p.layerRotation, q, w / (cover + w));
+                p.layerCover = cover + w;
             }
             Vec3 o;
             if (clip.SampleOffset(clip.curves[i], t, o)) {
-                layerOffset_[k] += o * w;
-                layerOffsetCover_[k] += w;
+                p.layerOffset += o * w;
+                p.layerOffsetCover += w;
             }
         }
     };
@@ -463,9 +475,10 @@ void Animator::SampleState(const AnimatorState& s, float time, float weight) {
 
 void Animator::ComposePose() {
     const AnimationSet& set = synced_->set();
+    std::span<SlotPose> pose = PoseScratch(slots_.size());
     for (size_t k = 0; k < slots_.size(); ++k) {
-        poseRotation_[k] = slots_[k].restRotation;
-        poseOffset_[k] = Vec3::Zero();
+        pose[k].rotation = slots_[k].restRotation;
+        pose[k].offset = Vec3::Zero();
     }
     for (size_t li = 0; li < layers_.size(); ++li) {
         const LayerState& l = layers_[li];
@@ -479,28 +492,30 @@ void Animator::ComposePose() {
         bool samplesCurrent = f > 0 && !current.isEmpty();
         bool samplesPrevious = previous && 1 - f > 0 && !previous->isEmpty();
         if (!samplesCurrent && !samplesPrevious) continue;
-        std::fill(layerCover_.begin(), layerCover_.end(), 0.0f);
-        std::fill(layerOffset_.begin(), layerOffset_.end(), Vec3::Zero());
-        std::fill(layerOffsetCover_.begin(), layerOffsetCover_.end(), 0.0f);
-        if (previous) SampleState(*previous, l.previousTime, 1 - f);
-        SampleState(current, l.time, f);
+        for (SlotPose& p : pose) {
+            p.layerCover = 0;
+            p.layerOffset = Vec3::Zero();
+            p.layerOffsetCover = 0;
+        }
+        if (previous) SampleState(*previous, l.previousTime, 1 - f, pose.data());
+        SampleState(current, l.time, f, pose.data());
 
-        for (size_t k = 0; k < slots_.size(); ++k) {
-            float cover = std::min(1.0f, layerCover_[k]);
+        for (SlotPose& p : pose) {
+            float cover = std::min(1.0f, p.layerCover);
             if (cover > 0) {
                 float a = w * cover;
                 if (layer.blending == LayerBlending::Override)
-                    poseRotation_[k] = a >= 1 ? layerRotation_[k] : Quat::Slerp(poseRotation_[k], layerRotation_[k], a);
+                    p.rotation = a >= 1 ? p.layerRotation : Quat::Slerp(p.rotation, p.layerRotation, a);
                 else
-                    poseRotation_[k] = poseRotation_[k] * (a >= 1 ? layerRotation_[k] : Quat::Slerp(Quat::Identity(), layerRotation_[k], a));
+                    p.rotation = p.rotation * (a >= 1 ? p.layerRotation : Quat::Slerp(Quat::Identity(), p.layerRotation, a));
             }
-            float oc = layerOffsetCover_[k];
+            float oc = p.layerOffsetCover;
             if (oc > 0) {
                 if (layer.blending == LayerBlending::Override) {
-                    Vec3 mean = layerOffset_[k] / oc;
-                    poseOffset_[k] = Vec3::Lerp(poseOffset_[k], mean, w * std::min(1.0f, oc));
+                    Vec3 mean = p.layerOffset / oc;
+                    p.offset = Vec3::Lerp(p.offset, mean, w * std::min(1.0f, oc));
                 } else {
-                    poseOffset_[k] += layerOffset_[k] * w;
+                    p.offset += p.layerOffset * w;
                 }
             }
         }
@@ -510,11 +525,11 @@ void Animator::ComposePose() {
         Transform* bone = slots_[k].bone.get();
         if (!bone) continue;
         if (slots_[k].rotates) {
-            Quat q = poseRotation_[k].Normalized();
+            Quat q = pose[k].rotation.Normalized();
             if (!(bone->localRotation() == q)) bone->SetLocalRotation(q);
         }
         if (slots_[k].moves) {
-            Vec3 p = slots_[k].restPosition + poseOffset_[k];
+            Vec3 p = slots_[k].restPosition + pose[k].offset;
             if (!(bone->localPosition() == p)) bone->SetLocalPosition(p);
         }
     }

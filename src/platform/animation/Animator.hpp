@@ -17,6 +17,7 @@
 
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -150,7 +151,9 @@ private:
     float StateLength(const AnimatorState& s) const;
     bool ConditionsHold(const AnimatorTransition& t) const;
     void AdvanceLayer(size_t layer, float dt);
-    void SampleState(const AnimatorState& state, float time, float weight);
+    struct SlotPose;
+    static std::span<SlotPose> PoseScratch(size_t slots);
+    void SampleState(const AnimatorState& state, float time, float weight, SlotPose* pose);
     void ComposePose();
     void RunIK();
     void ApplyLookAt();
@@ -169,14 +172,6 @@ private:
     std::vector<Rest> rests_;                 // every bone ever bound, with its first pose
     Ref<Transform> head_, neck_, body_;
     Vec3 headForwardLocal_ = Vec3::Forward(); // the face's direction in the head's frame at rest
-
-    // Pose buffers, one entry per slot.
-    std::vector<Quat> poseRotation_;
-    std::vector<Vec3> poseOffset_;
-    std::vector<Quat> layerRotation_;
-    std::vector<float> layerCover_;
-    std::vector<Vec3> layerOffset_;
-    std::vector<float> layerOffsetCover_;
 
     LookAt look_;
     std::vector<Ref<Component>> ikHandlers_;

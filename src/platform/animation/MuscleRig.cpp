@@ -237,26 +237,27 @@ void MuscleRig::FixedUpdate() {
     if (!(dt > 0)) return;
     PhysicsSystem* physics = world().GetSystem<PhysicsSystem>();
     Vec3 gravity = physics ? physics->gravity() : Vec3{0, -9.81f, 0};
+    StepScratch& scratch = Scratch(muscles.size());
+    std::vector<TargetPose>& poses = scratch.targets;
+    std::vector<BodyState>& bodyStates = scratch.bodies;
     // Each target's pose once: a muscle's joint also reads its parent's.
-    targetPoses_.resize(muscles.size());
     for (size_t i = 0; i < muscles.size(); ++i) {
         Transform* t = muscles[i].rest.valid ? muscles[i].target.get() : nullptr;
-        targetPoses_[i].valid = t != nullptr;
+        poses[i].valid = t != nullptr;
         if (t) {
-            targetPoses_[i].position = t->position();
-            targetPoses_[i].rotation = t->rotation();
-            targetPoses_[i].body = targetPoses_[i].rotation * muscles[i].rest.targetToBody;
+            poses[i].position = t->position();
+            poses[i].rotation = t->rotation();
+            poses[i].body = poses[i].rotation * muscles[i].rest.targetToBody;
         }
     }
     // The bodies in a short loop of their own: their records lie apart from each other and
     // from the rig, and a tight loop lets the processor fetch several at once. Driving or
     // pinning one muscle changes no other body's position or velocity, so reading them all
     // first gives what reading each in turn would.
-    bodyStates_.resize(muscles.size());
     for (size_t i = 0; i < muscles.size(); ++i) {
-        BodyState& s = bodyStates_[i];
+        BodyState& s = bodyStates[i];
         s.rb = nullptr;
-        if (!targetPoses_[i].valid) continue;
+        if (!poses[i].valid) continue;
         Rigidbody* rb = muscles[i].rigidbody.get();
         if (!rb || !rb->isActiveAndEnabled()) continue;
         s.rb = rb;
@@ -264,19 +265,29 @@ void MuscleRig::FixedUpdate() {
         s.velocity = rb->velocity();
     }
     for (size_t i = 0; i < muscles.size(); ++i) {
-        const BodyState& s = bodyStates_[i];
+        const BodyState& s = bodyStates[i];
         if (!s.rb) continue;
-        DriveMuscle(muscles[i], *s.rb, targetPoses_[i]);
-        PinMuscle(muscles[i], s, targetPoses_[i], dt, gravity);
+        DriveMuscle(muscles[i], *s.rb, poses.data(), i);
+        PinMuscle(muscles[i], s, poses[i], dt, gravity);
     }
 }
 
-void MuscleRig::DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose& pose) {
+MuscleRig::StepScratch& MuscleRig::Scratch(size_t muscles) {
+    static thread_local StepScratch scratch;
+    if (scratch.targets.size() < muscles) {
+        scratch.targets.resize(muscles);
+        scratch.bodies.resize(muscles);
+    }
+    return scratch;
+}
+
+void MuscleRig::DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose* poses, size_t index) {
     if (m.rest.parent < 0) return;
     ConfigurableJoint* joint = m.joint.get();
     // The body's object was found active by the caller: a joint on it needs only its own switch.
     if (!joint || !(&joint->gameObject() == &body.gameObject() ? joint->enabled() : joint->isActiveAndEnabled())) return;
-    const TargetPose& parentPose = targetPoses_[static_cast<size_t>(m.rest.parent)];
+    const TargetPose& pose = poses[index];
+    const TargetPose& parentPose = poses[static_cast<size_t>(m.rest.parent)];
     if (!parentPose.valid) return;
     float weight = Mathf::Clamp01(muscleWeight) * Mathf::Clamp01(m.props.muscleWeight);
     float spring = std::max(0.0f, muscleSpring) * weight * m.rest.limbMass;

@@ -118,11 +118,17 @@ private:
         Vec3 position;
         Vec3 velocity;
     };
-    void DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose& pose);
+    // `poses`: every muscle's target pose this step (the joint also reads its parent's).
+    void DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose* poses, size_t index);
     void PinMuscle(Muscle& m, const BodyState& body, const TargetPose& pose, float dt, Vec3 gravity);
 
-    std::vector<TargetPose> targetPoses_; // this step's target poses, by muscle
-    std::vector<BodyState> bodyStates_;   // this step's bodies, by muscle
+    // This step's target poses and bodies, by muscle: scratch that every rig reuses, so it
+    // stays in the closest cache from one rig to the next.
+    struct StepScratch {
+        std::vector<TargetPose> targets;
+        std::vector<BodyState> bodies;
+    };
+    static StepScratch& Scratch(size_t muscles);
     bool ready_ = false;
     bool appliedInternalCollisions_ = true; // physics default: everything collides
 };
