@@ -294,13 +294,21 @@ TEST_F(SimulationTests, ReparentingAColliderMovesItBetweenBodies) {
 }
 
 TEST_F(SimulationTests, ScalingAnObjectResizesItsColliders) {
-    GameObject& box = Box("Box", {0, 0, 0});
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast(world, {0, 5, 0}, {0, -1, 0}, hit));
-    EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
-    box.transform().SetLocalScale({1, 3, 1});
-    ASSERT_TRUE(Physics::Raycast(world, {0, 5, 0}, {0, -1, 0}, hit));
-    EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+    for (bool dynamic : {false, true}) {
+        SCOPED_TRACE(dynamic ? "on a body that has stepped" : "static");
+        GameObject& box = Box(dynamic ? "Body" : "Box", {dynamic ? 5.0f : 0.0f, 0, 0});
+        if (dynamic) {
+            Body(box, 1, false);
+            Steps(2);
+        }
+        RaycastHit hit;
+        Vec3 above = box.transform().position() + Vec3{0, 5, 0};
+        ASSERT_TRUE(Physics::Raycast(world, above, {0, -1, 0}, hit));
+        EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+        box.transform().SetLocalScale({1, 3, 1});
+        ASSERT_TRUE(Physics::Raycast(world, above, {0, -1, 0}, hit));
+        EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+    }
 }
 
 } // namespace

@@ -159,6 +159,7 @@ PhysicsSystem::Impl::~Impl() {
         if (Collider* col = c->ref.get()) col->proxy_ = nullptr;
     joints.clear();
     bodies.clear();
+    polledColliders.clear();
     colliders.clear();
     dynamics.reset();
 }
@@ -495,6 +496,7 @@ bool PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
 }
 
 void PhysicsSystem::Impl::Attach(ColliderProxy& p) {
+    polledCollidersDirty = true;
     if (!p.shape) return;
     if (p.body && !p.trigger) {
         p.body->solids.push_back(&p);
@@ -521,6 +523,7 @@ void PhysicsSystem::Impl::Attach(ColliderProxy& p) {
 }
 
 void PhysicsSystem::Impl::Detach(ColliderProxy& p) {
+    polledCollidersDirty = true;
     if (p.object) {
         RemoveFromWorld(p);
         if (p.body) std::erase(p.body->triggers, &p);
@@ -554,6 +557,7 @@ void PhysicsSystem::Impl::AddCollider(Collider& c) {
     c.proxy_ = &p;
     byId[p.id] = &p;
     colliders.push_back(std::move(owned));
+    polledCollidersDirty = true;
     if (BuildShape(p)) Attach(p);
 }
 
@@ -568,6 +572,7 @@ void PhysicsSystem::Impl::RemoveCollider(Collider& c) {
     auto it = std::find_if(colliders.begin(), colliders.end(), [p](auto& u) { return u.get() == p; });
     assert(it != colliders.end());
     colliders.erase(it);
+    polledCollidersDirty = true;
 }
 
 void PhysicsSystem::Impl::ColliderShapeChanged(Collider& c) {
@@ -600,6 +605,7 @@ void PhysicsSystem::Impl::UpdateLayerBits(BodyProxy& b) {
 }
 
 void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
+    polledCollidersDirty = true;
     RemoveFromWorld(b);
     const Transform& t = b.rb->transform();
     Pose o = ObjectPose(t);
@@ -776,6 +782,7 @@ void PhysicsSystem::Impl::RemoveBody(Rigidbody& rb) {
     auto it = std::find_if(bodies.begin(), bodies.end(), [b](auto& u) { return u.get() == b; });
     assert(it != bodies.end());
     bodies.erase(it);
+    polledCollidersDirty = true;
     jointsDirty = true;
 }
 
@@ -1093,58 +1100,43 @@ void PhysicsSystem::Impl::Sync() {
     const bool layersMayDiffer = layerChanges != layerChangesSeen;
     layerChangesSeen = layerChanges;
     std::vector<BodyProxy*> rebuild;
-    auto markRebuild = [&](BodyProxy* b) {
-        if (std::find(rebuild.begin(), rebuild.end(), b) == rebuild.end()) rebuild.push_back(b);
-    };
 
-    // Colliders: layer changes, re-parenting, scale, moved parts and static colliders.
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        ColliderProxy& c = *colliders[i];
-        Collider& col = *c.collider;
-        const Transform& t = *c.transform;
-        if (layersMayDiffer) {
-            int layer = t.gameObject().layer();
-            if (layer != c.layer) {
-                c.layer = layer;
-                if (c.object)
-                    c.refilter = true;
-                if (c.body && !c.object) {
-                    UpdateLayerBits(*c.body);
-                    c.body->refilter = true;
-                }
-                refilterPending = true;
-            }
+    // Colliders: layer changes, re-parenting, scale, moved parts and static colliders. Parts on
+    // their body's own object are checked with the body below (their layers here, when some
+    // layer changed).
+    if (polledCollidersDirty) {
+        polledCollidersDirty = false;
+        polledColliders.clear();
+        for (auto& c : colliders)
+            if (!OnOwnBodyObject(*c)) polledColliders.push_back(c.get());
+    }
+    auto checkLayer = [&](ColliderProxy& c) {
+        int layer = c.transform->gameObject().layer();
+        if (layer == c.layer) return;
+        c.layer = layer;
+        if (c.object)
+            c.refilter = true;
+        if (c.body && !c.object) {
+            UpdateLayerBits(*c.body);
+            c.body->refilter = true;
         }
-        uint32_t v = t.changeVersion();
+        refilterPending = true;
+    };
+    if (layersMayDiffer)
+        for (auto& c : colliders)
+            if (OnOwnBodyObject(*c)) checkLayer(*c);
+    // A collider re-attached below only marks the list for the next sync; none is removed here.
+    for (ColliderProxy* cp : polledColliders) {
+        ColliderProxy& c = *cp;
+        if (layersMayDiffer) checkLayer(c);
+        uint32_t v = c.transform->changeVersion();
         if (v == c.version) continue;
         c.version = v;
-        BodyProxy* nb = FindBody(t);
-        Vec3 scale = t.lossyScale();
-        if (nb != c.body || !(scale == c.scale)) {
-            Detach(c);
-            DropPairs(c.id);
-            c.body = nb;
-            if (BuildShape(c)) Attach(c);
-            continue;
-        }
-        if (c.object) {
-            Pose s = ShapePose(col, col.Shape().center);
-            c.object->setWorldTransform(ToBt(s.position, s.rotation));
-            if (c.inWorld) {
-                dynamics->updateSingleAabb(c.object.get());
-                if (!c.body) WakeTouching(c.object.get());
-            }
-        } else if (c.body && c.shape) { // a part of its body's shape (one without a shape is no part)
-            const Transform& bt = c.body->rb->transform();
-            Pose o = ObjectPose(bt);
-            Pose s = ShapePose(col, col.Shape().center);
-            Quat inv = o.rotation.Inverse();
-            btTransform local = ToBt(inv * (s.position - o.position), inv * s.rotation);
-            if (!SamePose(local, c.localPose)) markRebuild(c.body);
-        }
+        ColliderMoved(c, rebuild);
     }
 
     // Bodies moved by game code: dynamic ones are teleported, kinematic ones driven there.
+    std::vector<ColliderProxy*> ownParts;
     for (auto& bp : bodies) {
         BodyProxy& b = *bp;
         const Transform& t = *b.transform;
@@ -1154,6 +1146,14 @@ void PhysicsSystem::Impl::Sync() {
         if (int d = Depth(t); d != b.depth) {
             b.depth = d;
             depthOrderDirty = true;
+        }
+        // Its parts on its own object (a copy: re-attaching one changes the list).
+        ownParts.clear();
+        for (ColliderProxy* c : b.solids)
+            if (OnOwnBodyObject(*c)) ownParts.push_back(c);
+        for (ColliderProxy* c : ownParts) {
+            c->version = v;
+            ColliderMoved(*c, rebuild);
         }
         if (std::find(rebuild.begin(), rebuild.end(), &b) != rebuild.end()) continue;
         Pose o = ObjectPose(t);
@@ -1184,6 +1184,36 @@ void PhysicsSystem::Impl::Sync() {
         refilter(colliders);
     }
     BuildJoints();
+}
+
+void PhysicsSystem::Impl::ColliderMoved(ColliderProxy& c, std::vector<BodyProxy*>& rebuild) {
+    const Transform& t = *c.transform;
+    Collider& col = *c.collider;
+    BodyProxy* nb = FindBody(t);
+    Vec3 scale = t.lossyScale();
+    if (nb != c.body || !(scale == c.scale)) {
+        Detach(c);
+        DropPairs(c.id);
+        c.body = nb;
+        if (BuildShape(c)) Attach(c);
+        return;
+    }
+    if (c.object) {
+        Pose s = ShapePose(col, col.Shape().center);
+        c.object->setWorldTransform(ToBt(s.position, s.rotation));
+        if (c.inWorld) {
+            dynamics->updateSingleAabb(c.object.get());
+            if (!c.body) WakeTouching(c.object.get());
+        }
+    } else if (c.body && c.shape) { // a part of its body's shape (one without a shape is no part)
+        const Transform& bt = c.body->rb->transform();
+        Pose o = ObjectPose(bt);
+        Pose s = ShapePose(col, col.Shape().center);
+        Quat inv = o.rotation.Inverse();
+        btTransform local = ToBt(inv * (s.position - o.position), inv * s.rotation);
+        if (!SamePose(local, c.localPose) && std::find(rebuild.begin(), rebuild.end(), c.body) == rebuild.end())
+            rebuild.push_back(c.body);
+    }
 }
 
 void PhysicsSystem::Impl::Step(float dt) {
@@ -1244,12 +1274,10 @@ void PhysicsSystem::Impl::WriteBack() {
             // bodies are deeper, so they never move this one or its parts again. Kinematic bodies
             // are left out: one under a dynamic parent follows its new pose next step.
             b.version = t.changeVersion();
-            if (b.soleSolid && b.solidsOnOwnObject) // the common case, without a trip to the list
-                b.soleSolid->version = b.version;
-            else if (b.solidsOnOwnObject)
-                for (ColliderProxy* c : b.solids) c->version = b.version;
-            else
-                for (ColliderProxy* c : b.solids) c->version = c->transform == &t ? b.version : c->transform->changeVersion();
+            // Parts on the body's own object are checked with it; those below it are polled.
+            if (!b.solidsOnOwnObject)
+                for (ColliderProxy* c : b.solids)
+                    if (c->transform != &t) c->version = c->transform->changeVersion();
         }
         // Triggers ride along. Their poses depend only on this body and the ones above it,
         // which are all written by now.

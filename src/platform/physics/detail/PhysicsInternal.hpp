@@ -256,6 +256,10 @@ public:
     physics_detail::SlotPool<BodyProxy> bodyProxyPool;
     physics_detail::SlotPool<JointProxy> jointProxyPool;
     std::vector<physics_detail::PoolPtr<ColliderProxy>> colliders;
+    // The colliders Sync polls for moves: all but the solid parts on their body's own object,
+    // which move only with the body and are checked with it. Rebuilt when parts change.
+    std::vector<ColliderProxy*> polledColliders;
+    bool polledCollidersDirty = true;
     std::vector<physics_detail::PoolPtr<BodyProxy>> bodies; // parents before children after each step
     std::vector<physics_detail::PoolPtr<JointProxy>> joints;
     std::unordered_map<int, ColliderProxy*> byId;
@@ -292,6 +296,13 @@ private:
     void WakeTouching(const btCollisionObject* o);
     void UpdateLayerBits(BodyProxy& b);
     BodyProxy* FindBody(const Transform& t) const;
+    // A solid part on its body's own object: it moves only when the body's object does.
+    static bool OnOwnBodyObject(const ColliderProxy& c) {
+        return c.body && !c.object && c.childIndex >= 0 && c.transform == c.body->transform;
+    }
+    // Re-reads a collider whose transform changed (Sync); a part whose pose on its body changed
+    // puts the body on `rebuild`.
+    void ColliderMoved(ColliderProxy& c, std::vector<BodyProxy*>& rebuild);
     void DropPairs(int colliderId);
     // Removes the touching pairs `drop` picks, keeping the others in order.
     template <class Pred>
