@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    static constexpr uint32_t kInline = 3;
+    static constexpr uint32_t kInline = 5;
 
     void Grow() {
         const uint32_t capacity = capacity_ * 2;

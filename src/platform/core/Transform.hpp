@@ -91,9 +91,9 @@ private:
     void DetachFromParent();
     static Vec3 LocalPositionUnder(const Transform& parent, Vec3 world);
 
-    // What a walk of the hierarchy and a version check read comes first, side by side.
-    Transform* parent_ = nullptr;
-    mutable uint64_t version_;
+    // The flags, the links and the pose that walks, version checks and pose reads and writes
+    // touch fill the first two cache lines (a transform's blocks start on a line); the child
+    // list and the owner come after. The flags fit in the padding at the end of Object.
     // A dirty transform's descendants are all dirty too, so marking stops at a dirty child.
     // Versions come from one counter that only grows: a clean transform's version_ is its
     // own, a dirty one's is the larger of version_ and its parent's (folded in when it is
@@ -102,16 +102,18 @@ private:
     // False while every child is known to be dirty: marking then skips the children without
     // touching them (set again whenever a child is cleaned).
     mutable bool cleanChild_ = false;
-    ChildList children_;
-    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    mutable uint64_t version_;
 
     Vec3 localPosition_;
     Quat localRotation_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldPosition_;
+    mutable Vec3 worldScale_ = Vec3::One();
     Vec3 localScale_ = Vec3::One();
 
-    mutable Vec3 worldPosition_;
-    mutable Quat worldRotation_;
-    mutable Vec3 worldScale_ = Vec3::One();
+    ChildList children_;
+    GameObject* owner_;
 };
 
 } // namespace engine
