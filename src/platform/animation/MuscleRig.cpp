@@ -320,7 +320,7 @@ void MuscleRig::PinMuscle(Muscle& m, const BodyState& body, const TargetPose& ta
     m.hasLastTarget = true;
 
     float w = Mathf::Clamp01(pinWeight) * Mathf::Clamp01(m.props.pinWeight);
-    if (w <= 0 || rb.isKinematic()) return;
+    if (w <= 0) return; // (a kinematic body ignores the pushes below)
     float tau = std::max(pinTime, dt);
     Vec3 wanted = goalVelocity + (goal - body.position) / tau;
     Vec3 change = (wanted - body.velocity) * w - gravity * (dt * w);

@@ -169,7 +169,8 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-    if (!proxy_ || isKinematic_ || !Finite(force)) return;
+    // The record's copy of the switch, read with the body it points to.
+    if (!proxy_ || proxy_->kinematic || !Finite(force)) return;
     btRigidBody& b = *proxy_->body;
     b.activate(true);
     switch (mode) {
@@ -183,7 +184,8 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vec3 localForce, ForceMode mode) { AddForce(rotation() * localForce, mode); }
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
-    if (!proxy_ || isKinematic_ || !Finite(torque)) return;
+    // The record's copy of the switch, read with the body it points to.
+    if (!proxy_ || proxy_->kinematic || !Finite(torque)) return;
     btRigidBody& b = *proxy_->body;
     b.activate(true);
     btVector3 t = ToBt(torque);

@@ -83,6 +83,9 @@ private:
     friend class PhysicsSystem;
     void ApplySettings();
 
+    // The record first: with the component's own flags it makes the one cache line that the
+    // per-step reads and pushes of game code touch here.
+    physics_detail::BodyProxy* proxy_ = nullptr;
     float mass_ = 1;
     float drag_ = 0;
     float angularDrag_ = 0.05f;
@@ -97,7 +100,6 @@ private:
     Vec3 angularVelocity_;
 
     PhysicsSystem* system_ = nullptr;
-    physics_detail::BodyProxy* proxy_ = nullptr;
 };
 
 } // namespace engine
