@@ -176,8 +176,7 @@ void MuscleRig::TakeRest() {
         if (m.rest.parent >= 0) {
             Quat a = muscles[static_cast<size_t>(m.rest.parent)].rigidbody->transform().rotation();
             Quat b = m.rigidbody->transform().rotation();
-            m.rest.restRelationInverse = (a.Inverse() * b).Inverse();
-            m.rest.driveFrame = m.rest.jointFrame.Inverse() * m.rest.restRelationInverse;
+            m.rest.driveFrame = m.rest.jointFrame.Inverse() * (a.Inverse() * b).Inverse();
         }
         j->SetRotationDriveMode(RotationDriveMode::Slerp);
     }

@@ -52,8 +52,7 @@ struct Muscle {
         Quat targetToBody;        // body rotation in its target's frame
         Vec3 bodyInTarget;        // body position in its target's frame
         Quat jointFrame;          // the joint's axes in the body's frame
-        Quat restRelationInverse; // inverse of (parent body^-1 * body) at rest
-        Quat driveFrame;          // jointFrame^-1 * restRelationInverse: the drive's constant left half
+        Quat driveFrame;          // jointFrame^-1 * (parent body^-1 * body at rest)^-1: the drive's constant left half
     } rest;
     // Runtime, for the pin's target velocity and to skip unchanged drive settings.
     Vec3 lastTargetPosition;
