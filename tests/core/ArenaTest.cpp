@@ -107,6 +107,17 @@ TEST_F(Arena, BlocksOfEverySizeAreAlignedAndDoNotOverlap) {
     }
 }
 
+TEST_F(Arena, BlocksOfWholeCacheLinesStartOnALine) {
+    // A large block carved just before leaves the chunk's cursor off a line; the slab of a size
+    // not used before (47 lines) must still start on one, and so every block in it.
+    void* odd = arena::Allocate(4112);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 7; ++i) blocks.push_back(arena::Allocate(47 * arena::kCacheLine));
+    for (void* b : blocks) EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % arena::kCacheLine, 0u);
+    for (void* b : blocks) arena::Free(b, 47 * arena::kCacheLine);
+    arena::Free(odd, 4112);
+}
+
 TEST_F(Arena, LargeRequestsBypassThePoolAndAreNotCounted) {
     const arena::Stats before = arena::GetStats();
     void* big = arena::Allocate(arena::kLargestBlock + 1);

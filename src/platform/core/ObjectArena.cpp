@@ -41,7 +41,7 @@ void* TakeChunk() {
     madvise(reinterpret_cast<void*>(aligned), kChunkBytes, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 #else
-    return ::operator new(kChunkBytes, std::align_val_t{kAlignment});
+    return ::operator new(kChunkBytes, std::align_val_t{kCacheLine});
 #endif
 }
 
@@ -107,14 +107,16 @@ struct Arena {
     SizeClass small[kSmallLimit / kAlignment + 1];
     std::unordered_map<size_t, FreeBlock*> large;
 
-    // `bytes` straight from the newest chunk.
-    char* Carve(size_t bytes) {
-        if (static_cast<size_t>(limit - cursor) < bytes) {
+    // `bytes` straight from the newest chunk, starting at a multiple of `align`.
+    char* Carve(size_t bytes, size_t align = kAlignment) {
+        cursor = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(cursor) + align - 1) & ~(uintptr_t{align} - 1));
+        if (cursor > limit || static_cast<size_t>(limit - cursor) < bytes) {
             // The tail of the old chunk is left unused: it is smaller than this request and
             // carving it into other sizes is not worth the bookkeeping.
             cursor = static_cast<char*>(TakeChunk());
             limit = cursor + kChunkBytes;
             ++chunks;
+            assert(reinterpret_cast<uintptr_t>(cursor) % align == 0);
         }
         char* block = cursor;
         cursor += bytes;
@@ -144,7 +146,7 @@ struct Arena {
             return block;
         }
         if (static_cast<size_t>(c.limit - c.cursor) < rounded) {
-            c.cursor = Carve(kSlabBytes);
+            c.cursor = Carve(kSlabBytes, kCacheLine);
             c.limit = c.cursor + kSlabBytes;
         }
         void* block = c.cursor;

@@ -30,6 +30,9 @@ inline constexpr bool kPooled = true;
 
 // Blocks are aligned to this; larger alignments must use the plain allocator.
 inline constexpr size_t kAlignment = 16;
+// Each size's slabs start on a cache line, so blocks of a size that is a whole number of lines
+// each begin on one.
+inline constexpr size_t kCacheLine = 64;
 
 // Requests above this go to the plain allocator and are not counted in the statistics.
 inline constexpr size_t kLargestBlock = size_t{512} << 10;

@@ -204,8 +204,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             parent_->UpdateWorld();
             localRotation_ = (parent_->worldRotation_.Inverse() * wr).Normalized();
             localScale_ = Vec3::Scale(InverseScale(parent_->worldScale_), ws);
-            localPosition_ = Vec3::Scale(InverseScale(parent_->worldScale_),
-                                         parent_->worldRotation_.Inverse() * (wp - parent_->worldPosition_));
+            localPosition_ = LocalPositionUnder(*parent_, wp);
         } else {
             localRotation_ = wr.Normalized();
             localScale_ = ws;

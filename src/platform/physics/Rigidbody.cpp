@@ -12,8 +12,15 @@ namespace engine {
 
 using namespace physics_detail;
 
+// Components come from the arena, whose blocks of whole cache lines each start on one: the
+// record pointer beside the component's flags is then on the same line as they are.
+static_assert(sizeof(Rigidbody) % arena::kCacheLine == 0, "keep Rigidbody a whole number of cache lines");
+
 namespace {
 bool Finite(Vec3 v) { return v.IsFinite(); }
+// The simulated body that forces and torques act on, or null (not simulated, or kinematic).
+// It reads the record's copy of the kinematic switch, next to the body pointer.
+btRigidBody* PushedBody(const BodyProxy* proxy) { return proxy && !proxy->kinematic ? proxy->body.get() : nullptr; }
 } // namespace
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
@@ -169,9 +176,9 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-    // The record's copy of the switch, read with the body it points to.
-    if (!proxy_ || proxy_->kinematic || !Finite(force)) return;
-    btRigidBody& b = *proxy_->body;
+    btRigidBody* pushed = PushedBody(proxy_);
+    if (!pushed || !Finite(force)) return;
+    btRigidBody& b = *pushed;
     b.activate(true);
     switch (mode) {
     case ForceMode::Force: b.applyCentralForce(ToBt(force)); break;
@@ -184,9 +191,9 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vec3 localForce, ForceMode mode) { AddForce(rotation() * localForce, mode); }
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
-    // The record's copy of the switch, read with the body it points to.
-    if (!proxy_ || proxy_->kinematic || !Finite(torque)) return;
-    btRigidBody& b = *proxy_->body;
+    btRigidBody* pushed = PushedBody(proxy_);
+    if (!pushed || !Finite(torque)) return;
+    btRigidBody& b = *pushed;
     b.activate(true);
     btVector3 t = ToBt(torque);
     switch (mode) {
@@ -198,8 +205,9 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode) {
-    if (!proxy_ || isKinematic_ || !Finite(force) || !Finite(worldPosition)) return;
-    btRigidBody& b = *proxy_->body;
+    btRigidBody* pushed = PushedBody(proxy_);
+    if (!pushed || !Finite(force) || !Finite(worldPosition)) return;
+    btRigidBody& b = *pushed;
     b.activate(true);
     btVector3 rel = ToBt(worldPosition) - b.getWorldTransform().getOrigin();
     btVector3 f = ToBt(force);
@@ -212,7 +220,7 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mod
 }
 
 void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
-    if (!proxy_ || isKinematic_ || !std::isfinite(force) || !Finite(position)) return;
+    if (!PushedBody(proxy_) || !std::isfinite(force) || !Finite(position)) return;
     Vec3 com = worldCenterOfMass();
     float distance = Vec3::Distance(com, position);
     float falloff = 1;
