@@ -111,7 +111,7 @@ void BM_TransformPoseAndReadSkeletons(benchmark::State& state) {
         Transform* parent = &world.CreateObject("character").transform();
         Transform* hips = nullptr;
         for (int b = 0; b < kBones; ++b) {
-            // A spine with two limbs of four and two of three hanging off it, as a humanoid.
+            // A chain of four from the hips, the other fifteen bones hanging off the hips.
             Transform* at = b == 0 ? parent : (b < 4 ? bones.back() : hips);
             GameObject& o = world.CreateObject("bone", at);
             o.transform().SetLocalPosition({0, 0.1f, 0});
