@@ -184,6 +184,40 @@ TEST_F(QueryTests, EachShapeIsHitAtItsSurface) {
     }
 }
 
+// Equal primitives share one shape inside physics; each collider must still be its own.
+TEST_F(QueryTests, CollidersOfOneSizeStayApartWhenOneIsResizedOrDestroyed) {
+    GameObject& boxA = Box("BoxA", {0, 0, 0});
+    GameObject& boxB = Box("BoxB", {10, 0, 0});
+    GameObject& ballA = world.CreateObject("BallA");
+    GameObject& ballB = world.CreateObject("BallB");
+    for (auto [ball, x] : {std::pair{&ballA, 20.0f}, std::pair{&ballB, 30.0f}}) {
+        ball->transform().SetPosition({x, 0, 0});
+        ball->AddComponent<SphereCollider>().SetRadius(0.5f);
+        Body(*ball, 1, false);
+    }
+    Steps(1);
+    boxA.GetComponent<BoxCollider>()->SetSize({1, 3, 1});
+    ballA.GetComponent<SphereCollider>()->SetRadius(1);
+    Steps(1);
+    auto topAt = [&](float x) {
+        RaycastHit hit;
+        return Physics::Raycast(world, {x, 10, 0}, {0, -1, 0}, hit) ? hit.point.y : -100.0f;
+    };
+    EXPECT_NEAR(topAt(0), 1.5f, 2e-3f);
+    EXPECT_NEAR(topAt(10), 0.5f, 2e-3f);
+    EXPECT_NEAR(topAt(20), 1.0f, 2e-3f);
+    EXPECT_NEAR(topAt(30), 0.5f, 2e-3f);
+    // Back to the size the other one still has, then gone: the other keeps colliding.
+    ballA.GetComponent<SphereCollider>()->SetRadius(0.5f);
+    Steps(1);
+    world.Destroy(&ballA);
+    world.Destroy(&boxB);
+    Steps(1);
+    EXPECT_NEAR(topAt(30), 0.5f, 2e-3f);
+    EXPECT_NEAR(topAt(0), 1.5f, 2e-3f);
+    EXPECT_LT(topAt(10), -50);
+}
+
 TEST_F(QueryTests, MeshCollidersAreHitOnTheirTriangles) {
     GameObject& ground = world.CreateObject("Ground");
     auto& mesh = ground.AddComponent<MeshCollider>();

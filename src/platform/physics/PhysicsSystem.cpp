@@ -45,11 +45,23 @@ ColliderProxy* ProxyOfShape(const btCollisionShape* s) {
     return s ? static_cast<ColliderProxy*>(s->getUserPointer()) : nullptr;
 }
 
-// The collider behind a (possibly nested) collision wrapper: compound child, mesh triangle...
-ColliderProxy* ProxyOfWrapper(const btCollisionObjectWrapper* w) {
-    for (; w; w = w->m_parent)
-        if (ColliderProxy* p = ProxyOfShape(w->getCollisionShape())) return p;
+// The collider of every contact point on `o` when it does not depend on the point: a collider's
+// own object, or a body of one part. nullptr otherwise.
+ColliderProxy* WholeObjectCollider(const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) return static_cast<BodyProxy*>(o->getUserPointer())->soleSolid;
     return nullptr;
+}
+
+// The collider behind a (possibly nested) collision wrapper: compound child, mesh triangle...
+// A shared shape names none: then it is the whole shape of the object it sits on.
+ColliderProxy* ProxyOfWrapper(const btCollisionObjectWrapper* w) {
+    const btCollisionObjectWrapper* top = w;
+    for (; w; w = w->m_parent) {
+        if (ColliderProxy* p = ProxyOfShape(w->getCollisionShape())) return p;
+        top = w;
+    }
+    return top ? WholeObjectCollider(top->getCollisionObject()) : nullptr;
 }
 
 // Compound children are filtered one by one; both shapes carry their collider.
@@ -407,6 +419,7 @@ bool PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
     Vec3 scale = Abs(c.transform().lossyScale());
     p.scale = c.transform().lossyScale();
     p.shape.reset();
+    p.shared.reset();
     p.meshArrays.reset();
     p.meshVertices.clear();
     p.meshIndices.clear();
@@ -414,20 +427,20 @@ bool PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
     p.volume = 0;
     constexpr float kMin = 1e-3f;
     float maxScale = std::max({scale.x, scale.y, scale.z});
+    using Kind = PrimitiveShape::Kind;
+    PrimitiveShape primitive;
     switch (s.kind) {
     case ColliderShape::Kind::Box: {
         Vec3 h = Vec3::Scale(Abs(s.size), scale) * 0.5f;
         h = Vec3::Max(h, Vec3(kMin, kMin, kMin));
-        auto box = std::make_unique<btBoxShape>(ToBt(h));
         // The margin sits inside the box; keep it small for thin boxes.
-        box->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+        primitive = {Kind::Box, ToBt(h), std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z}))};
         p.volume = 8 * h.x * h.y * h.z;
-        p.shape = std::move(box);
         break;
     }
     case ColliderShape::Kind::Sphere: {
         float r = std::max(kMin, std::fabs(s.radius) * maxScale);
-        p.shape = std::make_unique<btSphereShape>(r);
+        primitive = {Kind::Sphere, btVector3(r, 0, 0)};
         p.volume = 4.0f / 3.0f * Mathf::PI * r * r * r;
         break;
     }
@@ -437,12 +450,7 @@ bool PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
         float r = std::max(kMin, std::fabs(s.radius) * radial);
         float h = std::fabs(s.height) * scale[d];
         float cylinder = std::max(0.0f, h - 2 * r);
-        if (d == 0)
-            p.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-        else if (d == 2)
-            p.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
-        else
-            p.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        primitive = {d == 0 ? Kind::CapsuleX : (d == 2 ? Kind::CapsuleZ : Kind::CapsuleY), btVector3(r, cylinder, 0)};
         p.volume = Mathf::PI * r * r * cylinder + 4.0f / 3.0f * Mathf::PI * r * r * r;
         break;
     }
@@ -491,6 +499,10 @@ bool PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
         break;
     }
     }
+    if (s.kind != ColliderShape::Kind::Mesh) {
+        p.shape = primitive.Make();
+        p.shared = shapeCache.Get(primitive);
+    }
     p.shape->setUserPointer(&p);
     return true;
 }
@@ -504,7 +516,7 @@ void PhysicsSystem::Impl::Attach(ColliderProxy& p) {
         return;
     }
     auto obj = std::make_unique<btCollisionObject>();
-    obj->setCollisionShape(p.shape.get());
+    obj->setCollisionShape(DirectShape(p));
     obj->setUserPointer(&p);
     obj->setUserIndex(kColliderObject);
     int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -662,7 +674,7 @@ void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
     if (parts.empty())
         shape = b.placeholder.get();
     else if (parts.size() == 1 && !b.solids[0]->concave && SamePose(compound->getChildTransform(0), btTransform::getIdentity()))
-        shape = b.solids[0]->shape.get();
+        shape = DirectShape(*b.solids[0]);
     b.body->setCollisionShape(shape);
     b.compound = std::move(compound);
     b.com = com;
@@ -1291,18 +1303,6 @@ void PhysicsSystem::Impl::WriteBack() {
 
 // ---------------------------------------------------------------------------------------------
 // Contacts and events
-
-namespace {
-
-// The collider of every contact point on `o` when it does not depend on the point: a collider's
-// own object, or a body of one part. nullptr otherwise.
-ColliderProxy* WholeObjectCollider(const btCollisionObject* o) {
-    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
-    if (o->getUserIndex() == kBodyObject) return static_cast<BodyProxy*>(o->getUserPointer())->soleSolid;
-    return nullptr;
-}
-
-} // namespace
 
 // A point on a body of several parts names its part by collider id (see OnContactAdded); a
 // body's manifolds go whenever its compound is rebuilt, so the id is one of its parts now.

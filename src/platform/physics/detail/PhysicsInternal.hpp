@@ -6,6 +6,7 @@
 #include "platform/core/ObjectArena.hpp"
 #include "platform/math/Quat.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
+#include "platform/physics/detail/ShapeCache.hpp"
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
@@ -111,6 +112,9 @@ struct ColliderProxy {
     PhysicsSystem::Impl* impl = nullptr;
     Ref<Collider> ref;
     std::unique_ptr<btCollisionShape> shape; // user pointer -> this proxy
+    // For a primitive: an equal shape shared with every collider of its size, which the
+    // collision object uses when the shape is its whole one (see DirectShape).
+    std::shared_ptr<btCollisionShape> shared;
     std::vector<btScalar> meshVertices;      // storage a triangle mesh shape points into
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
@@ -121,6 +125,9 @@ struct ColliderProxy {
     btTransform localPose = btTransform::getIdentity(); // relative to the body object's frame
     Vec3 scale = Vec3::One();
 };
+
+// The shape a collision object uses when this collider is all of it.
+inline btCollisionShape* DirectShape(const ColliderProxy& c) { return c.shared ? c.shared.get() : c.shape.get(); }
 
 struct BodyProxy {
     // What the step's loops read, together at the front.
@@ -250,6 +257,7 @@ public:
     // Declared before the proxies that hold their objects, so they are destroyed after them.
     physics_detail::SlotPool<btRigidBody> bodyPool;
     physics_detail::SlotPool<btGeneric6DofSpring2Constraint> constraintPool;
+    physics_detail::ShapeCache shapeCache;
 
     // The proxies the step walks, pooled like the Bullet objects (and destroyed before the pools).
     physics_detail::SlotPool<ColliderProxy> colliderProxyPool;
