@@ -29,6 +29,7 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -42,16 +43,27 @@ constexpr float kDt = 0.02f;
 constexpr int kWarmUpSteps = 25;
 constexpr int kRecordedSteps = 200; // the idle loop is 4 s: 200 steps repeat seamlessly
 
+using Clock = std::chrono::steady_clock;
+double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
 struct EngineScene {
     World world;
     std::vector<RagdollParts> ragdolls;
     int64_t steps = 0;
+    double seconds = 0; // in Step, since the last ResetTimes
 
     explicit EngineScene(int n) : ragdolls(bench::BuildStandingRagdolls(world, n)) {}
     int64_t Step() {
+        Clock::time_point start = Clock::now();
         world.Step(kDt);
+        seconds += SecondsSince(start);
         steps += world.time().fixedStepsThisFrame;
         return world.time().fixedStepsThisFrame;
+    }
+    const PhysicsStepTimes& physicsTimes() { return world.System<PhysicsSystem>().stepTimes(); }
+    void ResetTimes() {
+        seconds = 0;
+        world.System<PhysicsSystem>().ResetStepTimes();
     }
 };
 
@@ -115,6 +127,13 @@ struct BareScene {
     std::array<float, kPhysicalBoneCount> limbMass{};
     std::vector<std::array<Vec3, kPhysicalBoneCount>> lastGoal;
     int64_t steps = 0;
+    // In Step and in Bullet's step, over timedSteps steps since the last ResetTimes.
+    double seconds = 0, simulateSeconds = 0;
+    int64_t timedSteps = 0;
+    void ResetTimes() {
+        seconds = simulateSeconds = 0;
+        timedSteps = 0;
+    }
     // The rig's settings, as the engine scene uses them.
     const float spring = 120, damper = 4, pinTime = 0.04f;
 
@@ -195,6 +214,7 @@ struct BareScene {
     }
 
     int64_t Step() {
+        Clock::time_point start = Clock::now();
         const auto& frame = recording[static_cast<size_t>(steps % kRecordedSteps)];
         const btVector3 g = world.getGravity();
         for (size_t r = 0; r < ragdolls.size(); ++r) {
@@ -229,8 +249,12 @@ struct BareScene {
                 body.activate(true);
             }
         }
+        Clock::time_point simulation = Clock::now();
         world.stepSimulation(kDt, 0, kDt);
+        simulateSeconds += SecondsSince(simulation);
+        seconds += SecondsSince(start);
         ++steps;
+        ++timedSteps;
         return 1;
     }
 };
@@ -268,7 +292,21 @@ void BM_RagdollEngineOverBare(benchmark::State& state) {
         engineScene.Step();
         bareScene.Step();
     }
+    engineScene.ResetTimes();
+    bareScene.ResetTimes();
     bench::MeasureEngineOverBare(state, [&] { return engineScene.Step(); }, [&] { return bareScene.Step(); });
+    // Where the difference comes from, over every step either side ran (the ratio's untimed
+    // first steps of each block too): Bullet's own step inside the engine against the bare
+    // one, and the engine's work around it as a share of a bare step.
+    const PhysicsStepTimes& physics = engineScene.physicsTimes();
+    if (physics.steps > 0 && bareScene.timedSteps > 0) {
+        double bareStep = bareScene.seconds / static_cast<double>(bareScene.timedSteps);
+        double bareSimulate = bareScene.simulateSeconds / static_cast<double>(bareScene.timedSteps);
+        double engineSimulate = physics.simulate / static_cast<double>(physics.steps);
+        double engineOwn = (engineScene.seconds - physics.simulate) / static_cast<double>(physics.steps);
+        state.counters["bulletRatio"] = engineSimulate / bareSimulate;
+        state.counters["ownShare"] = engineOwn / bareStep;
+    }
     // Both sides simulate the same thing: their first ragdoll's head is where a standing head is.
     state.counters["engineHeadY"] = engineScene.ragdolls[0].bones[8]->transform().position().y;
     state.counters["bareHeadY"] = bareScene.ragdolls[0].bodies[8]->getCenterOfMassPosition().y() - PhysicalBone(8).center.y;

@@ -311,5 +311,20 @@ TEST_F(SimulationTests, ScalingAnObjectResizesItsColliders) {
     }
 }
 
+TEST_F(SimulationTests, StepTimesCountEveryStepUntilReset) {
+    Floor();
+    Body(Box("Crate", {0, 2, 0}));
+    Steps(5);
+    const PhysicsStepTimes& t = physics().stepTimes();
+    EXPECT_EQ(t.steps, 5);
+    EXPECT_GT(t.simulate, 0);
+    for (double phase : {t.sync, t.writeBack, t.events}) EXPECT_GE(phase, 0);
+    physics().ResetStepTimes();
+    EXPECT_EQ(physics().stepTimes().steps, 0);
+    EXPECT_EQ(physics().stepTimes().simulate, 0);
+    Steps(2);
+    EXPECT_EQ(physics().stepTimes().steps, 2);
+}
+
 } // namespace
 } // namespace engine::test

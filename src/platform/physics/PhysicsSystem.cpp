@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -231,6 +232,8 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(Vec3 center, float radius, L
 }
 
 void PhysicsSystem::SyncTransforms() { impl_->Sync(); }
+const PhysicsStepTimes& PhysicsSystem::stepTimes() const { return impl_->stepTimes; }
+void PhysicsSystem::ResetStepTimes() { impl_->stepTimes = {}; }
 int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
 int PhysicsSystem::jointCount() const {
@@ -1231,6 +1234,9 @@ void PhysicsSystem::Impl::ColliderMoved(ColliderProxy& c, std::vector<BodyProxy*
 void PhysicsSystem::Impl::Step(float dt) {
     if (!(dt > 0)) return;
     inStep = true;
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+    const Clock::time_point start = Clock::now();
     Sync();
     for (auto& bp : bodies) {
         BodyProxy& b = *bp;
@@ -1242,14 +1248,22 @@ void PhysicsSystem::Impl::Step(float dt) {
         if (b.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + b.drag * dt)));
         if (b.angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + b.angularDrag * dt)));
     }
+    const Clock::time_point synced = Clock::now();
     dynamics->stepSimulation(dt, 0, dt);
+    const Clock::time_point simulated = Clock::now();
     // Bullet sized the bounds before the solver ran; a query before the next step refreshes
     // them (the next step refreshes them anyway).
     aabbsStale = true;
     ProjectJoints();
     WriteBack();
     inStep = false;
+    const Clock::time_point written = Clock::now();
     GatherAndDeliverContacts();
+    stepTimes.sync += seconds(start, synced);
+    stepTimes.simulate += seconds(synced, simulated);
+    stepTimes.writeBack += seconds(simulated, written);
+    stepTimes.events += seconds(written, Clock::now());
+    ++stepTimes.steps;
 }
 
 void PhysicsSystem::Impl::RefreshAabbs() {

@@ -12,6 +12,7 @@
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/physics/RaycastHit.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,17 @@ class World;
 class Collider;
 class Rigidbody;
 class ConfigurableJoint;
+
+// Where the physics steps' time went, in seconds summed over the steps since the last reset:
+// for a profiler overlay, and for benchmarks that compare the simulation's own share with the
+// engine's work around it.
+struct PhysicsStepTimes {
+    double sync = 0;      // poses and settings from game code into the simulation
+    double simulate = 0;  // Bullet's step, with the filters and contact callbacks it calls
+    double writeBack = 0; // joint projection and poses back to the transforms
+    double events = 0;    // contacts gathered and delivered to components
+    int64_t steps = 0;
+};
 
 class PhysicsSystem final : public WorldSystem {
 public:
@@ -54,6 +66,8 @@ public:
     int colliderCount() const;
     int jointCount() const;
     int touchingPairCount() const;
+    const PhysicsStepTimes& stepTimes() const;
+    void ResetStepTimes();
 
     // The implementation, for the module's components.
     class Impl;

@@ -278,6 +278,7 @@ public:
     // this order), with their index by pair key. Steps where the same pairs touch change neither.
     std::vector<physics_detail::TouchingPair> touching;
     std::unordered_map<uint64_t, uint32_t> touchingIndex;
+    PhysicsStepTimes stepTimes;
     uint32_t contactPass = 0;
     std::vector<physics_detail::RawContact> newContacts; // scratch, reused every step
     uint64_t layerChangesSeen = ~uint64_t{0}; // GameObject::LayerChangeCount() at the last Sync
