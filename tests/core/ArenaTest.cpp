@@ -1,4 +1,5 @@
 #include "platform/core/ObjectArena.hpp"
+#include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,21 @@ TEST_F(Arena, BlocksOfWholeCacheLinesStartOnALine) {
     for (void* b : blocks) EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % arena::kCacheLine, 0u);
     for (void* b : blocks) arena::Free(b, 47 * arena::kCacheLine);
     arena::Free(odd, 4112);
+}
+
+TEST_F(Arena, ObjectsAlignedToALineStayInTheArenaWithTheirTransformsOnALine) {
+    World world;
+    const arena::Stats before = arena::GetStats();
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 20; ++i) objects.push_back(&world.CreateObject("Bone"));
+    EXPECT_GE(arena::GetStats().bytesInUse - before.bytesInUse, objects.size() * sizeof(GameObject));
+    for (const GameObject* o : objects) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(o) % arena::kCacheLine, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(&o->transform()) % arena::kCacheLine, 0u);
+    }
+    // A freed one's block serves the next object, still on a line.
+    world.DestroyImmediate(objects[3]);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(&world.CreateObject("Again")) % arena::kCacheLine, 0u);
 }
 
 TEST_F(Arena, LargeRequestsBypassThePoolAndAreNotCounted) {

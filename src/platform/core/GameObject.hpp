@@ -15,7 +15,10 @@
 
 namespace engine {
 
-class GameObject final : public Object {
+// Aligned to a cache line so its transform starts on one: the transform's hot part (flags,
+// parent, version, poses) is its first 128 bytes, read by every per-step loop over bones, and
+// then always fills exactly two lines.
+class alignas(arena::kCacheLine) GameObject final : public Object {
 public:
     std::string name;
     std::string tag = "Untagged";
@@ -111,8 +114,8 @@ private:
     void SetActiveInHierarchy(bool active);
 
     World* world_;
-    Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    alignas(arena::kCacheLine) Transform transform_;
     int layer_ = 0;
     static inline uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;

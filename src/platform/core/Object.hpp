@@ -29,8 +29,16 @@ public:
     // Objects and components live in the object arena, near the ones made with them.
     static void* operator new(size_t bytes) { return arena::Allocate(bytes); }
     static void operator delete(void* p, size_t bytes) noexcept { arena::Free(p, bytes); }
-    static void* operator new(size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
-    static void operator delete(void* p, size_t bytes, std::align_val_t a) noexcept { ::operator delete(p, bytes, a); }
+    // Types aligned to a cache line (whole lines in size) stay in the arena too.
+    static void* operator new(size_t bytes, std::align_val_t a) {
+        return arena::Fits(bytes, static_cast<size_t>(a)) ? arena::Allocate(bytes) : ::operator new(bytes, a);
+    }
+    static void operator delete(void* p, size_t bytes, std::align_val_t a) noexcept {
+        if (arena::Fits(bytes, static_cast<size_t>(a)))
+            arena::Free(p, bytes);
+        else
+            ::operator delete(p, bytes, a);
+    }
     static void* operator new(size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}
 

@@ -22,7 +22,7 @@ constexpr size_t kChunkBytes = size_t{2} << 20;
 // Larger requests would waste much of a chunk.
 static_assert(kLargestBlock <= kChunkBytes / 4);
 // Sizes up to this have a free list each (in steps of the alignment); larger ones share a map.
-constexpr size_t kSmallLimit = 4096;
+constexpr size_t kSmallLimit = kLargestSlabBlock;
 
 constexpr size_t RoundUp(size_t bytes) { return (bytes + kAlignment - 1) & ~(kAlignment - 1); }
 

@@ -36,6 +36,15 @@ inline constexpr size_t kCacheLine = 64;
 
 // Requests above this go to the plain allocator and are not counted in the statistics.
 inline constexpr size_t kLargestBlock = size_t{512} << 10;
+// Sizes up to this are carved from slabs of their own (and so start on a line, above).
+inline constexpr size_t kLargestSlabBlock = 4096;
+
+// Whether a block of `bytes` aligned to `alignment` can come from Allocate: the arena aligns
+// to kAlignment, and to a cache line for slab sizes that are whole lines.
+constexpr bool Fits(size_t bytes, size_t alignment) {
+    if (alignment <= kAlignment) return true;
+    return kPooled && alignment <= kCacheLine && bytes % kCacheLine == 0 && bytes <= kLargestSlabBlock;
+}
 
 // `bytes` of memory aligned to kAlignment; never null (throws std::bad_alloc like new).
 void* Allocate(size_t bytes);

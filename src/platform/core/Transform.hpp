@@ -92,9 +92,9 @@ private:
     static Vec3 LocalPositionUnder(const Transform& parent, Vec3 world);
 
     // The flags, the links and the pose that walks, version checks and pose reads and writes
-    // touch fill the first 128 bytes, so such a visit reads two or three cache lines (the
-    // transform lives inside its object, at no fixed place on a line), not three or four; the
-    // child list and the owner come after. The flags fit in the padding at the end of Object.
+    // touch fill the first 128 bytes; the transform starts on a cache line inside its object,
+    // so such a visit reads exactly two lines. The child list and the owner come after. The
+    // flags fit in the padding at the end of Object.
     // A dirty transform's descendants are all dirty too, so marking stops at a dirty child.
     // Versions come from one counter that only grows: a clean transform's version_ is its
     // own, a dirty one's is the larger of version_ and its parent's (folded in when it is
