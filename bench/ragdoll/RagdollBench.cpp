@@ -306,6 +306,11 @@ void BM_RagdollEngineOverBare(benchmark::State& state) {
         double engineOwn = (engineScene.seconds - physics.simulate) / static_cast<double>(physics.steps);
         state.counters["bulletRatio"] = engineSimulate / bareSimulate;
         state.counters["ownShare"] = engineOwn / bareStep;
+        // The physics system's own phases, the same way: a change to one shows far clearer here.
+        auto share = [&](double seconds) { return seconds / static_cast<double>(physics.steps) / bareStep; };
+        state.counters["syncShare"] = share(physics.sync);
+        state.counters["writeBackShare"] = share(physics.writeBack);
+        state.counters["eventsShare"] = share(physics.events);
     }
     // Both sides simulate the same thing: their first ragdoll's head is where a standing head is.
     state.counters["engineHeadY"] = engineScene.ragdolls[0].bones[8]->transform().position().y;

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Prefetch.hpp"
 #include "platform/core/World.hpp"
 #include "platform/math/Mathf.hpp"
 #include "platform/physics/Collider.hpp"
@@ -1279,8 +1280,21 @@ void PhysicsSystem::Impl::WriteBack() {
         depthOrderDirty = false;
         std::stable_sort(bodies.begin(), bodies.end(), [](auto& a, auto& b) { return a->depth < b->depth; });
     }
-    for (auto& bp : bodies) {
-        BodyProxy& b = *bp;
+    // Each body's records lie apart and the work per body is short: ask for the records of the
+    // bodies a few places ahead while this one is written (the proxy first, then, once it is
+    // in, the transform and Bullet's pose and spin). Write-back about a fifth faster with 160
+    // ragdolls here.
+    constexpr size_t kProxyAhead = 8, kRecordsAhead = 4;
+    const size_t count = bodies.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kProxyAhead < count) Prefetch(bodies[i + kProxyAhead].get());
+        if (i + kRecordsAhead < count) {
+            const BodyProxy& ahead = *bodies[i + kRecordsAhead];
+            PrefetchForWrite(ahead.transform, 2); // its hot part, see Transform
+            Prefetch(&ahead.body->getWorldTransform(), 2);
+            Prefetch(&ahead.body->getAngularVelocity());
+        }
+        BodyProxy& b = *bodies[i];
         if (!b.kinematic) {
             btRigidBody& body = *b.body;
             Transform& t = *b.transform;
