@@ -3,6 +3,7 @@
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Prefetch.hpp"
 #include "platform/core/World.hpp"
 #include "platform/math/Mathf.hpp"
 
@@ -476,6 +477,9 @@ void Animator::SampleState(const AnimatorState& s, float time, float weight, Slo
 void Animator::ComposePose() {
     const AnimationSet& set = synced_->set();
     std::span<SlotPose> pose = PoseScratch(slots_.size());
+    // The bones are written at the end; asking for them now lets them arrive while the clips
+    // are sampled.
+    for (const Slot& slot : slots_) PrefetchForWrite(slot.bone.Identity(), 2);
     for (size_t k = 0; k < slots_.size(); ++k) {
         pose[k].rotation = slots_[k].restRotation;
         pose[k].offset = Vec3::Zero();

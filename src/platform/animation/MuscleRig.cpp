@@ -4,6 +4,7 @@
 #include "platform/animation/HumanoidSkeleton.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Prefetch.hpp"
 #include "platform/core/World.hpp"
 #include "platform/math/Mathf.hpp"
 #include "platform/physics/Collider.hpp"
@@ -239,6 +240,13 @@ void MuscleRig::FixedUpdate() {
     StepScratch& scratch = Scratch(muscles.size());
     std::vector<TargetPose>& poses = scratch.targets;
     std::vector<BodyState>& bodyStates = scratch.bodies;
+    // The targets and bodies lie apart from the rig and from each other: ask for them all now,
+    // so the loops below find them arriving rather than wait for each in turn.
+    for (const Muscle& m : muscles) {
+        Prefetch(m.target.Identity(), 2); // a transform's hot part
+        Prefetch(m.rigidbody.Identity(), 2);
+        Prefetch(m.joint.Identity(), 2);
+    }
     // Each target's pose once: a muscle's joint also reads its parent's.
     for (size_t i = 0; i < muscles.size(); ++i) {
         Transform* t = muscles[i].rest.valid ? muscles[i].target.get() : nullptr;

@@ -2,7 +2,8 @@
 // Asks for memory a loop will touch a few iterations from now. The per-step loops over bodies
 // and bones follow pointers into records that lie apart, and the work per record is short:
 // without a hint each iteration waits for its own records; with one, the next iterations'
-// loads overlap this one's work.
+// loads overlap this one's work. A hint never faults: one for a null or dead pointer (a Ref's
+// Identity) costs nothing but the hint.
 
 #include "platform/core/ObjectArena.hpp"
 
