@@ -1153,8 +1153,12 @@ void PhysicsSystem::Impl::Sync() {
 
     // Bodies moved by game code: dynamic ones are teleported, kinematic ones driven there.
     std::vector<ColliderProxy*> ownParts;
-    for (auto& bp : bodies) {
-        BodyProxy& b = *bp;
+    // One version check per body: the transforms are asked for a few bodies ahead.
+    constexpr size_t kAhead = 8;
+    const size_t count = bodies.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) Prefetch(bodies[i + kAhead]->transform);
+        BodyProxy& b = *bodies[i];
         const Transform& t = *b.transform;
         uint32_t v = t.changeVersion();
         if (v == b.version) continue;
@@ -1239,8 +1243,10 @@ void PhysicsSystem::Impl::Step(float dt) {
     auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
     const Clock::time_point start = Clock::now();
     Sync();
-    for (auto& bp : bodies) {
-        BodyProxy& b = *bp;
+    // Bullet's velocities and activation, a few bodies ahead (the proxies are in from Sync).
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i + 8 < bodies.size()) Prefetch(&bodies[i + 8]->body->getLinearVelocity());
+        BodyProxy& b = *bodies[i];
         btRigidBody& body = *b.body;
         b.preStepVelocity = FromBt(body.getLinearVelocity());
         b.activeBeforeStep = body.isActive();
