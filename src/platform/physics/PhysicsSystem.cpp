@@ -134,6 +134,10 @@ int Depth(const Transform& t) {
 
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
+// How many bodies ahead the per-step loops ask for the records they will read (see
+// Prefetch.hpp): far enough for a record to arrive while the bodies in between are handled.
+constexpr size_t kBodiesAhead = 8;
+
 bool SamePose(const btTransform& a, const btTransform& b) {
     if ((a.getOrigin() - b.getOrigin()).length2() > 1e-10f) return false;
     btQuaternion qa = a.getRotation(), qb = b.getRotation();
@@ -1154,10 +1158,9 @@ void PhysicsSystem::Impl::Sync() {
     // Bodies moved by game code: dynamic ones are teleported, kinematic ones driven there.
     std::vector<ColliderProxy*> ownParts;
     // One version check per body: the transforms are asked for a few bodies ahead.
-    constexpr size_t kAhead = 8;
     const size_t count = bodies.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) Prefetch(bodies[i + kAhead]->transform);
+        if (i + kBodiesAhead < count) Prefetch(bodies[i + kBodiesAhead]->transform);
         BodyProxy& b = *bodies[i];
         const Transform& t = *b.transform;
         uint32_t v = t.changeVersion();
@@ -1245,7 +1248,7 @@ void PhysicsSystem::Impl::Step(float dt) {
     Sync();
     // Bullet's velocities and activation, a few bodies ahead (the proxies are in from Sync).
     for (size_t i = 0; i < bodies.size(); ++i) {
-        if (i + 8 < bodies.size()) Prefetch(&bodies[i + 8]->body->getLinearVelocity());
+        if (i + kBodiesAhead < bodies.size()) Prefetch(&bodies[i + kBodiesAhead]->body->getLinearVelocity());
         BodyProxy& b = *bodies[i];
         btRigidBody& body = *b.body;
         b.preStepVelocity = FromBt(body.getLinearVelocity());
@@ -1290,7 +1293,7 @@ void PhysicsSystem::Impl::WriteBack() {
     // bodies a few places ahead while this one is written (the proxy first, then, once it is
     // in, the transform and Bullet's pose and spin). Write-back about a fifth faster with 160
     // ragdolls here.
-    constexpr size_t kProxyAhead = 8, kRecordsAhead = 4;
+    constexpr size_t kProxyAhead = kBodiesAhead, kRecordsAhead = kBodiesAhead / 2;
     const size_t count = bodies.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + kProxyAhead < count) Prefetch(bodies[i + kProxyAhead].get());
