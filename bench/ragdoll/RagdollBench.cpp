@@ -306,6 +306,9 @@ void BM_RagdollEngineOverBare(benchmark::State& state) {
         double engineOwn = (engineScene.seconds - physics.simulate) / static_cast<double>(physics.steps);
         state.counters["bulletRatio"] = engineSimulate / bareSimulate;
         state.counters["ownShare"] = engineOwn / bareStep;
+        // The bare scene's own loop (joint targets and pins) likewise: the part of ownShare a
+        // game on Bullet would spend too.
+        state.counters["bareOwnShare"] = (bareStep - bareSimulate) / bareStep;
         // The physics system's own phases, the same way: a change to one shows far clearer here.
         auto share = [&](double seconds) { return seconds / static_cast<double>(physics.steps) / bareStep; };
         state.counters["syncShare"] = share(physics.sync);
