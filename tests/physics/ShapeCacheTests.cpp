@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace engine::physics_detail {
@@ -47,6 +48,16 @@ TEST(ShapeCache, ShapesNobodyHoldsAreFreedAndTheirEntriesSwept) {
     for (int i = 1; i <= 1000; ++i) current = cache.Get({Kind::Sphere, btVector3(1 + 0.001f * static_cast<float>(i), 0, 0), 0});
     EXPECT_LT(cache.entryCount(), 130u);
     EXPECT_EQ(cache.Get({Kind::Sphere, btVector3(2, 0, 0), 0}), current);
+}
+
+TEST(ShapeCache, ASizeThatIsNotANumberGetsAShapeOfItsOwn) {
+    ShapeCache cache;
+    const PrimitiveShape bad{Kind::Box, btVector3(std::nanf(""), 1, 1), 0.04f};
+    auto a = cache.Get(bad);
+    auto b = cache.Get(bad);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(cache.entryCount(), 0u);
 }
 
 } // namespace

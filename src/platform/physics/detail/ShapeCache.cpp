@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace engine::physics_detail {
 
@@ -22,6 +23,9 @@ std::unique_ptr<btConvexShape> PrimitiveShape::Make() const {
 }
 
 std::shared_ptr<btCollisionShape> ShapeCache::Get(const PrimitiveShape& p) {
+    // A size that is not a number has no place in the ordered map: such a shape is not shared.
+    for (float v : {p.size.x(), p.size.y(), p.size.z(), p.margin})
+        if (!std::isfinite(v)) return p.Make();
     std::weak_ptr<btCollisionShape>& entry = entries_[p];
     if (std::shared_ptr<btCollisionShape> live = entry.lock()) return live;
     std::shared_ptr<btCollisionShape> made = p.Make();
