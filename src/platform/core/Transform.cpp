@@ -20,7 +20,7 @@ Transform::Transform(GameObject& owner) : Object(SharedLifetime{owner}), version
 
 // `world` in the frame of `parent` (clean), as a local position under it. Most parents are
 // unscaled: a scale of exactly one would change nothing, so it is skipped.
-Vec3 Transform::LocalPositionUnder(const Transform& parent, Vec3 world) {
+Vec3 Transform::LocalPositionUnder(const Transform& parent, const Vec3& world) {
     Vec3 d = parent.worldRotation_.Inverse() * (world - parent.worldPosition_);
     const Vec3 s = parent.worldScale_;
     if (s.x == 1.0f && s.y == 1.0f && s.z == 1.0f) return d;
@@ -105,9 +105,9 @@ void Transform::SetRotation(Quat q) {
     MarkDirty();
 }
 
-void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& rotation) {
     // One dirty walk for both (physics writes every body's pose this way each step).
-    q = q.Normalized();
+    const Quat q = rotation.Normalized();
     if (Transform* parent = parent_) {
         parent->UpdateWorld();
         localRotation_ = (parent->worldRotation_.Inverse() * q).Normalized();
@@ -133,7 +133,7 @@ void Transform::SetLocalPosition(Vec3 p) {
     MarkDirty();
 }
 
-void Transform::SetLocalRotation(Quat q) {
+void Transform::SetLocalRotation(const Quat& q) {
     localRotation_ = q.Normalized();
     MarkDirty();
 }

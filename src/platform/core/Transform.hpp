@@ -30,13 +30,16 @@ public:
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 deg) { SetRotation(Quat::Euler(deg)); }
     Vec3 lossyScale() const;
-    void SetPositionAndRotation(Vec3 p, Quat q);
+    // The setters physics and the animators call for every bone and step take their values by
+    // reference: a Quat passed by value arrives in two registers that the callee stores and
+    // reads back as one, and that read waits for both stores on every call.
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
 
     // Pose relative to the parent.
     Vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p);
     Quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q);
+    void SetLocalRotation(const Quat& q);
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::Euler(deg)); }
     Vec3 localScale() const { return localScale_; }
@@ -89,7 +92,7 @@ private:
     void MarkChildrenDirty();
     void UpdateWorld() const;
     void DetachFromParent();
-    static Vec3 LocalPositionUnder(const Transform& parent, Vec3 world);
+    static Vec3 LocalPositionUnder(const Transform& parent, const Vec3& world);
 
     // The flags, the links and the pose that walks, version checks and pose reads and writes
     // touch fill the first 128 bytes; the transform starts on a cache line inside its object,

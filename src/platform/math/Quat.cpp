@@ -69,8 +69,9 @@ Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
     return Quat{c.x, c.y, c.z, 1.0f + d}.Normalized();
 }
 
-Quat Quat::SlerpUnclamped(Quat a, Quat b, float t) {
-    float cosTheta = Dot(a, b);
+Quat Quat::SlerpUnclamped(const Quat& a, const Quat& to, float t) {
+    float cosTheta = Dot(a, to);
+    Quat b = to;
     if (cosTheta < 0) {
         b = {-b.x, -b.y, -b.z, -b.w};
         cosTheta = -cosTheta;

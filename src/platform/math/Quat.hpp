@@ -20,7 +20,7 @@ struct Quat {
     static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
     static Quat FromToRotation(Vec3 from, Vec3 to);
     static Quat Slerp(Quat a, Quat b, float t);
-    static Quat SlerpUnclamped(Quat a, Quat b, float t);
+    static Quat SlerpUnclamped(const Quat& a, const Quat& b, float t); // by reference: see Transform
     static Quat Lerp(Quat a, Quat b, float t);
     static Quat RotateTowards(Quat from, Quat to, float maxDegrees);
     static float Angle(Quat a, Quat b);
