@@ -256,6 +256,25 @@ TEST(Animator, LookAtTurnsTheHeadTowardThePointWithinTheClamp) {
     EXPECT_LT(Quat::Angle(rig.head.localRotation(), Quat::Identity()), 0.01f);
 }
 
+TEST(Animator, IKHandlersAddedOrRemovedLaterAreCalledFromTheNextFrame) {
+    Rig rig;
+    rig.animator.runtimeAnimatorController = SetFrom(kHitSet);
+    StepFrames(rig.world, 2, 1.0 / 60);
+    auto& ik = rig.root.AddComponent<LookAtTarget>();
+    ik.target = rig.head.position() + Vec3{1, 0, 1};
+    StepFrames(rig.world, 2, 1.0 / 60);
+    EXPECT_EQ(ik.calls, 2);
+    // A second handler on another object changes nothing here; removing this one stops it.
+    rig.head.gameObject().AddComponent<LookAtTarget>();
+    auto& second = rig.root.AddComponent<LookAtTarget>();
+    StepFrames(rig.world, 1, 1.0 / 60);
+    EXPECT_EQ(ik.calls, 3);
+    EXPECT_EQ(second.calls, 1);
+    rig.world.Destroy(&second);
+    StepFrames(rig.world, 2, 1.0 / 60);
+    EXPECT_EQ(ik.calls, 5);
+}
+
 TEST(Animator, SwappingTheSetRestartsFromItsDefaults) {
     Rig rig;
     rig.animator.runtimeAnimatorController = SetFrom(kHitSet);

@@ -549,11 +549,16 @@ void Animator::Evaluate(float deltaTime) {
 }
 
 void Animator::RunIK() {
+    if (ikCandidatesSeen_ != GameObject::ComponentChangeCount()) {
+        ikCandidatesSeen_ = GameObject::ComponentChangeCount();
+        ikCandidates_.clear();
+        for (const auto& c : gameObject().components())
+            if (c.get() != this && dynamic_cast<AnimatorIKHandler*>(c.get())) ikCandidates_.emplace_back(c.get());
+    }
     // Handlers may switch components or objects; collect first, then call the live ones.
     ikHandlers_.clear();
-    for (const auto& c : gameObject().components())
-        if (c.get() != this && c->enabled())
-            if (dynamic_cast<AnimatorIKHandler*>(c.get())) ikHandlers_.emplace_back(c.get());
+    for (const Ref<Component>& c : ikCandidates_)
+        if (Component* live = c.get(); live && live->enabled()) ikHandlers_.push_back(c);
     for (const Ref<Component>& c : ikHandlers_)
         if (Component* live = c.get(); live && live->enabled()) dynamic_cast<AnimatorIKHandler*>(live)->OnAnimatorIK(0);
     ApplyLookAt();

@@ -174,6 +174,10 @@ private:
     Vec3 headForwardLocal_ = Vec3::Forward(); // the face's direction in the head's frame at rest
 
     LookAt look_;
+    // The object's other components that take the IK pass, kept while no component anywhere
+    // comes or goes; and, each frame, those of them switched on when the pass starts.
+    std::vector<Ref<Component>> ikCandidates_;
+    uint64_t ikCandidatesSeen_ = ~uint64_t{0};
     std::vector<Ref<Component>> ikHandlers_;
     bool registered_ = false;
 };

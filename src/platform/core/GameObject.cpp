@@ -39,6 +39,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
     ref.type_ = &type;
     ref.activeAndEnabled_ = ref.enabled_ && activeInHierarchy_;
     components_.push_back(std::move(c));
+    ++componentChanges_;
     if (placed_ && activeInHierarchy_ && !isTemplate_) {
         world_->AwakeComponent(ref);
         if (activeInHierarchy_) world_->EnableComponent(ref);

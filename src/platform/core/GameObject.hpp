@@ -35,6 +35,9 @@ public:
     // Grows whenever any object anywhere changes layer, so systems that cache layers (the
     // physics filter) can skip their check in the steps where nothing changed.
     static uint64_t LayerChangeCount() { return layerChanges_; }
+    // Grows whenever a component is added to or removed from any object, so lists of an
+    // object's components of some kind can be kept until it changes.
+    static uint64_t ComponentChangeCount() { return componentChanges_; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     bool activeSelf() const { return activeSelf_; }
@@ -118,6 +121,7 @@ private:
     alignas(arena::kCacheLine) Transform transform_;
     int layer_ = 0;
     static inline uint64_t layerChanges_ = 0;
+    static inline uint64_t componentChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false; // set by the world once the object is placed
     bool persistent_ = false;

@@ -325,6 +325,7 @@ void World::ProcessDestruction() {
             c->MarkDead();
             compactLists_ = true;
             std::erase_if(owner.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            ++GameObject::componentChanges_;
         }
         std::vector<Ref<GameObject>> objs;
         objs.swap(destroyObjects_);
