@@ -264,15 +264,18 @@ TEST(Animator, IKHandlersAddedOrRemovedLaterAreCalledFromTheNextFrame) {
     ik.target = rig.head.position() + Vec3{1, 0, 1};
     StepFrames(rig.world, 2, 1.0 / 60);
     EXPECT_EQ(ik.calls, 2);
-    // A second handler on another object changes nothing here; removing this one stops it.
-    rig.head.gameObject().AddComponent<LookAtTarget>();
+    // A handler on another object is not this animator's; a second one on its object is, and
+    // once destroyed the list is rebuilt without it while the first goes on.
+    auto& elsewhere = rig.head.gameObject().AddComponent<LookAtTarget>();
     auto& second = rig.root.AddComponent<LookAtTarget>();
     StepFrames(rig.world, 1, 1.0 / 60);
     EXPECT_EQ(ik.calls, 3);
     EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(elsewhere.calls, 0);
     rig.world.Destroy(&second);
     StepFrames(rig.world, 2, 1.0 / 60);
     EXPECT_EQ(ik.calls, 5);
+    EXPECT_EQ(elsewhere.calls, 0);
 }
 
 TEST(Animator, SwappingTheSetRestartsFromItsDefaults) {
