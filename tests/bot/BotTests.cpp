@@ -6,7 +6,7 @@
 #include "game/bot/AutoplayBot.hpp"
 #include "game/modes/ModesManager.hpp"
 #include "game/session/GamePlayManager.hpp"
-#include "game/session/GlobalThread.hpp"
+#include "game/progress/GlobalThread.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Random.hpp"

@@ -10,7 +10,7 @@
 #include "game/bot/BotHand.hpp"
 #include "game/bot/Obstacles.hpp"
 #include "game/bot/PlayStyle.hpp"
-#include "game/session/GameTypes.hpp"
+#include "game/progress/GameTypes.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/core/WorldSystem.hpp"
 

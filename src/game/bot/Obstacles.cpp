@@ -2,8 +2,8 @@
 
 #include "game/modes/ModesManager.hpp"
 #include "game/session/GamePlayManager.hpp"
-#include "game/session/Prefs.hpp"
-#include "game/session/StoreKeys.hpp"
+#include "game/progress/Prefs.hpp"
+#include "game/progress/StoreKeys.hpp"
 #include "game/session/UIManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"

@@ -1,7 +1,7 @@
 #include "game/modes/ModeConfig.hpp"
 
-#include "game/session/Prefs.hpp"
-#include "game/session/StoreKeys.hpp"
+#include "game/progress/Prefs.hpp"
+#include "game/progress/StoreKeys.hpp"
 #include "platform/core/Log.hpp"
 
 #include <nlohmann/json.hpp>

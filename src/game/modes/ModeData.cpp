@@ -1,8 +1,8 @@
 #include "game/modes/ModeData.hpp"
 
 #include "game/modes/LevelInfo.hpp"
-#include "game/session/Prefs.hpp"
-#include "game/session/StoreKeys.hpp"
+#include "game/progress/Prefs.hpp"
+#include "game/progress/StoreKeys.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/ui/Button.hpp"
 

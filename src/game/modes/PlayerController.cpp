@@ -2,9 +2,9 @@
 
 #include "game/attacks/GunSprint.hpp"
 #include "game/session/GamePlayManager.hpp"
-#include "game/session/GameTypes.hpp"
-#include "game/session/Prefs.hpp"
-#include "game/session/StoreKeys.hpp"
+#include "game/progress/GameTypes.hpp"
+#include "game/progress/Prefs.hpp"
+#include "game/progress/StoreKeys.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"

@@ -3,7 +3,7 @@
 #include "game/ragdoll/BoneTable.hpp"
 #include "game/ragdoll/animatorIl.hpp"
 #include "game/session/GamePlayManager.hpp"
-#include "game/session/GlobalThread.hpp"
+#include "game/progress/GlobalThread.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/AnimatorOverrideController.hpp"
 #include "platform/animation/MuscleRig.hpp"

@@ -1,6 +1,6 @@
 #include "game/session/CoinsManager.hpp"
 
-#include "game/session/GlobalThread.hpp"
+#include "game/progress/GlobalThread.hpp"
 #include "platform/ui/Text.hpp"
 
 namespace game {

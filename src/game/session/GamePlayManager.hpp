@@ -4,7 +4,7 @@
 // and its controller, the feedback of every death, the leg-hit ramp, and the scene references
 // the attacks and ragdolls share. One per gameplay scene, in GamePlayManager::Instance.
 
-#include "game/session/GameTypes.hpp"
+#include "game/progress/GameTypes.hpp"
 #include "platform/animation/AnimationAssets.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/core/Component.hpp"

@@ -2,7 +2,7 @@
 
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GamePlayManager.hpp"
-#include "game/session/GlobalThread.hpp"
+#include "game/progress/GlobalThread.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"

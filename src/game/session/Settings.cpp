@@ -1,6 +1,6 @@
 #include "game/session/Settings.hpp"
 
-#include "game/session/GlobalThread.hpp"
+#include "game/progress/GlobalThread.hpp"
 #include "game/session/SessionTuning.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/core/GameObject.hpp"

@@ -9,7 +9,7 @@
 // entries. The levels are either objects already in the scene (PlayHeirarchyLevels), switched
 // on by index, or level assets loaded in the background one at a time.
 
-#include "game/session/StoreKeys.hpp"
+#include "game/progress/StoreKeys.hpp"
 #include "platform/core/Component.hpp"
 #include "platform/core/Object.hpp"
 #include "platform/core/Routine.hpp"

@@ -1,7 +1,7 @@
 #include "services/ads/Korv_AdsManager.hpp"
 
-#include "game/session/Prefs.hpp"
-#include "game/session/StoreKeys.hpp"
+#include "game/progress/Prefs.hpp"
+#include "game/progress/StoreKeys.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"

@@ -1,7 +1,7 @@
 #include "services/rateus/RateUsManager.hpp"
 
-#include "game/session/GlobalThread.hpp"
-#include "game/session/Prefs.hpp"
+#include "game/progress/GlobalThread.hpp"
+#include "game/progress/Prefs.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"

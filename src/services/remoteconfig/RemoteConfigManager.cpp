@@ -1,6 +1,6 @@
 #include "services/remoteconfig/RemoteConfigManager.hpp"
 
-#include "game/session/Prefs.hpp"
+#include "game/progress/Prefs.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"

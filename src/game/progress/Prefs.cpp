@@ -1,4 +1,4 @@
-#include "game/session/Prefs.hpp"
+#include "game/progress/Prefs.hpp"
 
 #include "platform/app/Application.hpp"
 #include "platform/core/Log.hpp"

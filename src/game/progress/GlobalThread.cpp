@@ -1,7 +1,7 @@
-#include "game/session/GlobalThread.hpp"
+#include "game/progress/GlobalThread.hpp"
 
-#include "game/session/Prefs.hpp"
-#include "game/session/StoreKeys.hpp"
+#include "game/progress/Prefs.hpp"
+#include "game/progress/StoreKeys.hpp"
 
 namespace game {
 

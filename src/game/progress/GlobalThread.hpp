@@ -3,7 +3,7 @@
 // live as long as the process, and typed properties over a few stored keys.
 //
 // The statics start at the values below when the app starts; a restart (a scene reload) keeps
-// them. Everything else the game remembers is a key of the store (game/session/StoreKeys.hpp).
+// them. Everything else the game remembers is a key of the store (game/progress/StoreKeys.hpp).
 
 #include "platform/core/Event.hpp"
 
