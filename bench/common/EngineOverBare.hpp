@@ -27,8 +27,7 @@ namespace bench {
 //   "meanRatio"        the same over the whole run's totals, for comparison;
 //   "engineMsPerStep", "bareMsPerStep" (whole-run means) and "stepsPerBlock".
 template <class EngineStep, class BareStep>
-void MeasureEngineOverBare(benchmark::State& state, EngineStep&& engineStep, BareStep&& bareStep,
-                           double blockSeconds = 0.02) {
+void MeasureEngineOverBare(benchmark::State& state, EngineStep&& engineStep, BareStep&& bareStep, double blockSeconds = 0.02) {
     using Clock = std::chrono::steady_clock;
     auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
 

@@ -92,7 +92,8 @@ void BM_TransformSetWorldPoseOfBodies(benchmark::State& state) {
     for (auto _ : state) {
         ColdIteration(state, t);
         for (int i = 0; i < n; ++i)
-            bodies[static_cast<size_t>(i)]->SetPositionAndRotation({static_cast<float>(i), t, 0}, Quat::Euler(0, t * 10 + static_cast<float>(i), 0));
+            bodies[static_cast<size_t>(i)]->SetPositionAndRotation({static_cast<float>(i), t, 0},
+                                                                   Quat::Euler(0, t * 10 + static_cast<float>(i), 0));
         uint32_t v = 0;
         for (Transform* b : bodies) v += b->changeVersion();
         benchmark::DoNotOptimize(v);

@@ -23,7 +23,10 @@ using namespace engine;
 constexpr float kDt = 0.02f;
 constexpr int kLiftEvery = 100;
 
-Vec3 StartPosition(int i) { return {static_cast<float>(i % 8) * 1.2f - 4, 2 + static_cast<float>(i / 64) * 1.2f, static_cast<float>((i / 8) % 8) * 1.2f - 4}; }
+Vec3 StartPosition(int i) {
+    return {static_cast<float>(i % 8) * 1.2f - 4, 2 + static_cast<float>(i / 64) * 1.2f,
+            static_cast<float>((i / 8) % 8) * 1.2f - 4};
+}
 
 class Counter : public Component {
 public:
@@ -116,7 +119,8 @@ void BM_EngineOverBareRatio(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
     EngineScene engineScene(n);
     BareScene bareScene(n);
-    bench::MeasureEngineOverBare(state, [&] { return engineScene.Step(); }, [&] { return bareScene.Step(); });
+    bench::MeasureEngineOverBare(
+        state, [&] { return engineScene.Step(); }, [&] { return bareScene.Step(); });
 }
 BENCHMARK(BM_EngineOverBareRatio)->Arg(15)->Arg(60)->Arg(240);
 

@@ -24,9 +24,9 @@
 #include "common/EngineOverBare.hpp"
 #include "common/StandingRagdolls.hpp"
 
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <array>
 #include <chrono>
@@ -86,7 +86,8 @@ Recording Record() {
         for (int i = 0; i < kPhysicalBoneCount; ++i) {
             const Muscle& m = r.rig->muscles[static_cast<size_t>(i)];
             frame[static_cast<size_t>(i)].jointTarget = m.joint ? m.joint->targetRotation() : Quat::Identity();
-            frame[static_cast<size_t>(i)].goal = m.target->position() + m.target->rotation() * m.rest.bodyInTarget - r.root->transform().position();
+            frame[static_cast<size_t>(i)].goal =
+                m.target->position() + m.target->rotation() * m.rest.bodyInTarget - r.root->transform().position();
             frame[static_cast<size_t>(i)].rootRotation = m.target->rotation() * m.rest.targetToBody;
         }
         rec.push_back(frame);
@@ -153,7 +154,8 @@ struct BareScene {
             case BodyShape::Sphere: shapes.push_back(std::make_unique<btSphereShape>(b.radius)); break;
             case BodyShape::Capsule: shapes.push_back(std::make_unique<btCapsuleShape>(b.radius, b.height - 2 * b.radius)); break;
             }
-            if (b.shape == BodyShape::Box) shapes.back()->setMargin(std::min(0.04f, 0.5f * std::min({b.size.x, b.size.y, b.size.z})));
+            if (b.shape == BodyShape::Box)
+                shapes.back()->setMargin(std::min(0.04f, 0.5f * std::min({b.size.x, b.size.y, b.size.z})));
             limbMass[static_cast<size_t>(i)] += b.mass;
             for (int p = ParentMuscle(i); p >= 0; p = ParentMuscle(p)) limbMass[static_cast<size_t>(p)] += b.mass;
         }
@@ -193,8 +195,8 @@ struct BareScene {
             Vec3 parentCom = origin + PhysicalBoneRestPosition(p) + PhysicalBone(p).center;
             btTransform inA(btQuaternion::getIdentity(), Bt(anchor - parentCom));
             btTransform inB(btQuaternion::getIdentity(), Bt(b.center * -1.0f));
-            auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*rd.bodies[static_cast<size_t>(p)], *rd.bodies[static_cast<size_t>(i)],
-                                                                      inA, inB, RO_XYZ);
+            auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*rd.bodies[static_cast<size_t>(p)],
+                                                                      *rd.bodies[static_cast<size_t>(i)], inA, inB, RO_XYZ);
             for (int k = 0; k < 3; ++k) c->setLimit(k, 0, 0);
             // Bullet measures these angles mirrored: the engine's [low, high] is its [-high, -low].
             const float d2r = 3.14159265f / 180;
@@ -223,7 +225,8 @@ struct BareScene {
                 const MuscleTargets& t = frame[static_cast<size_t>(i)];
                 if (auto* c = rd.joints[static_cast<size_t>(i)]) {
                     btVector3 eq;
-                    btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(btQuaternion(t.jointTarget.x, t.jointTarget.y, t.jointTarget.z, t.jointTarget.w)), eq);
+                    btGeneric6DofSpring2Constraint::matrixToEulerXYZ(
+                        btMatrix3x3(btQuaternion(t.jointTarget.x, t.jointTarget.y, t.jointTarget.z, t.jointTarget.w)), eq);
                     for (int k = 0; k < 3; ++k) c->setEquilibriumPoint(3 + k, eq[k]);
                 }
                 // The pin: close the gap over pinTime, follow the goal, cancel gravity.
@@ -269,7 +272,8 @@ void BM_RagdollEngineFrame(benchmark::State& state) {
     for (int i = 0; i < kWarmUpSteps; ++i) scene.Step();
     int64_t before = scene.steps;
     for (auto _ : state) scene.Step();
-    state.counters["physicsStepsPerFrame"] = benchmark::Counter(static_cast<double>(scene.steps - before), benchmark::Counter::kAvgIterations);
+    state.counters["physicsStepsPerFrame"] =
+        benchmark::Counter(static_cast<double>(scene.steps - before), benchmark::Counter::kAvgIterations);
     state.counters["bodies"] = static_cast<double>(state.range(0) * kPhysicalBoneCount);
 }
 BENCHMARK(BM_RagdollEngineFrame)->Arg(1)->Arg(10)->Arg(50)->Arg(160)->Unit(benchmark::kMillisecond);
@@ -294,7 +298,8 @@ void BM_RagdollEngineOverBare(benchmark::State& state) {
     }
     engineScene.ResetTimes();
     bareScene.ResetTimes();
-    bench::MeasureEngineOverBare(state, [&] { return engineScene.Step(); }, [&] { return bareScene.Step(); });
+    bench::MeasureEngineOverBare(
+        state, [&] { return engineScene.Step(); }, [&] { return bareScene.Step(); });
     // Where the difference comes from, over every step either side ran (the ratio's untimed
     // first steps of each block too): Bullet's own step inside the engine against the bare
     // one, and the engine's work around it as a share of a bare step.

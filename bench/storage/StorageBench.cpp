@@ -73,6 +73,6 @@ void BM_GetStringLarge(benchmark::State& state) {
 }
 BENCHMARK(BM_GetStringLarge)->Name("GetString/file")->Arg(64)->Arg(16 << 10);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -72,7 +72,8 @@ inline float LowestPoint(const humanoid::RagdollParts& r) {
             case ColliderShape::Kind::Capsule: {
                 Vec3 axis{s.direction == 0 ? 1.0f : 0, s.direction == 1 ? 1.0f : 0, s.direction == 2 ? 1.0f : 0};
                 float half = std::max(0.0f, s.height * 0.5f - s.radius);
-                for (float side : {-1.0f, 1.0f}) lowest = std::min(lowest, t.TransformPoint(s.center + axis * (half * side)).y - s.radius);
+                for (float side : {-1.0f, 1.0f})
+                    lowest = std::min(lowest, t.TransformPoint(s.center + axis * (half * side)).y - s.radius);
                 break;
             }
             default: break;
@@ -85,7 +86,8 @@ inline float LowestPoint(const humanoid::RagdollParts& r) {
 inline float LowestShapeCentre(const humanoid::RagdollParts& r) {
     float lowest = 1e9f;
     for (GameObject* b : r.bones)
-        for (Collider* c : b->GetComponentsInChildren<Collider>()) lowest = std::min(lowest, c->transform().TransformPoint(c->Shape().center).y);
+        for (Collider* c : b->GetComponentsInChildren<Collider>())
+            lowest = std::min(lowest, c->transform().TransformPoint(c->Shape().center).y);
     return lowest;
 }
 

@@ -73,7 +73,8 @@ struct TemplateWorld : ragdolltest::RagdollWorld {
         nlohmann::json doc = ReadContent(std::string("templates/") + name + ".json");
         doc["objects"][0] = StripGameComponents(doc["objects"][0], stripped);
         std::string error;
-        GameObject* t = loader->BuildTemplate(doc, DocumentKind::Template, std::string("templates/") + name + ".json", name, error);
+        GameObject* t =
+            loader->BuildTemplate(doc, DocumentKind::Template, std::string("templates/") + name + ".json", name, error);
         EXPECT_TRUE(t) << error;
         return t ? world.Instantiate(*t, at, Quat::Identity()) : nullptr;
     }
@@ -87,7 +88,8 @@ struct TemplateWorld : ragdolltest::RagdollWorld {
             EXPECT_TRUE(t) << name << ": " << ov["path"];
             EXPECT_EQ(ov["type"], "Animator") << name;
             if (t && t->gameObject().GetComponent<Animator>()) {
-                EXPECT_TRUE(t->gameObject().GetComponent<Animator>()->SetController(ov["fields"]["runtimeAnimatorController"].get<std::string>()));
+                EXPECT_TRUE(t->gameObject().GetComponent<Animator>()->SetController(
+                    ov["fields"]["runtimeAnimatorController"].get<std::string>()));
             }
         }
         return o;
@@ -159,7 +161,6 @@ TEST(RagdollTemplate, MatchesTheBuilderPartForPart) {
     for (ParticleSystem* p : file.electricParticles) EXPECT_FALSE(p->playOnAwake);
     ASSERT_TRUE(file.bodyRenderer && file.headRenderer);
     EXPECT_EQ(dynamic_cast<SkinnedMeshRenderer*>(file.bodyRenderer)->bones.size(), 14u);
-
 }
 
 TEST(RagdollTemplate, CharacterComponentIsWiredToTheParts) {
@@ -219,5 +220,6 @@ TEST(RagdollTemplate, StandsAndItsVariantsPlayTheirSets) {
         EXPECT_GT(r.bones[8]->transform().position().y, 1.45f) << g->name;
     }
     RagdollParts wave = FindRagdollParts(*waving);
-    EXPECT_GT(wave.bones[14]->transform().position().y, wave.bones[8]->transform().position().y + 0.05f) << "the hand waves over the head";
+    EXPECT_GT(wave.bones[14]->transform().position().y, wave.bones[8]->transform().position().y + 0.05f)
+        << "the hand waves over the head";
 }

@@ -37,8 +37,10 @@ TEST(Ragdoll, LimpBodyDroppedOnTheFloorComesToRestWholeAndAboveIt) {
         worstJoint = std::max(worstJoint, ragdolltest::WorstJointGap(r));
         for (size_t i = 0; frame >= 60 * 4 && i < 15; ++i) {
             Vec3 p = r.bones[i]->transform().TransformPoint({0, -0.1f, 0});
-            lastSecondMin[i] = {std::min(lastSecondMin[i].x, p.x), std::min(lastSecondMin[i].y, p.y), std::min(lastSecondMin[i].z, p.z)};
-            lastSecondMax[i] = {std::max(lastSecondMax[i].x, p.x), std::max(lastSecondMax[i].y, p.y), std::max(lastSecondMax[i].z, p.z)};
+            lastSecondMin[i] = {std::min(lastSecondMin[i].x, p.x), std::min(lastSecondMin[i].y, p.y),
+                                std::min(lastSecondMin[i].z, p.z)};
+            lastSecondMax[i] = {std::max(lastSecondMax[i].x, p.x), std::max(lastSecondMax[i].y, p.y),
+                                std::max(lastSecondMax[i].z, p.z)};
         }
     }
     EXPECT_GT(lowestCentre, 0.0f) << "no body passes through the floor";

@@ -1,5 +1,5 @@
-#include "app/TestFolder.hpp"
 #include "platform/app/Application.hpp"
+#include "app/TestFolder.hpp"
 #include "platform/app/SystemBrowser.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
@@ -104,9 +104,9 @@ TEST(SystemBrowser, AcceptsOnlyWebAddresses) {
 // A stand-in for xdg-open that records how many arguments it got and the first one.
 fs::path WriteRecorder(const apptest::TestFolder& folder) {
     fs::path record = folder / "record.txt";
-    fs::path script = folder.Write("fake-xdg-open", "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > \"" +
-                                                         record.string() + ".tmp\"\nmv \"" + record.string() +
-                                                         ".tmp\" \"" + record.string() + "\"\n");
+    fs::path script =
+        folder.Write("fake-xdg-open", "#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > \"" + record.string() + ".tmp\"\nmv \"" +
+                                          record.string() + ".tmp\" \"" + record.string() + "\"\n");
     ::chmod(script.c_str(), 0755);
     return script;
 }
@@ -121,8 +121,8 @@ TEST(SystemBrowser, HandsTheAddressOverAsOneArgumentWithoutAShell) {
     SystemBrowser browser(WriteRecorder(folder).string());
     // Everything a shell would act on: spaces, quotes, separators, substitutions.
     const fs::path marker = folder / "pwned";
-    const std::string address = "https://example.com/a b?q='x'\"y\";touch " + marker.string() + "&$(touch " +
-                                marker.string() + ")`touch " + marker.string() + "`|cat";
+    const std::string address = "https://example.com/a b?q='x'\"y\";touch " + marker.string() + "&$(touch " + marker.string() +
+                                ")`touch " + marker.string() + "`|cat";
     std::string error;
     ASSERT_TRUE(browser.Open(address, error)) << error;
     EXPECT_EQ(WaitForFile(folder / "record.txt"), "1\n" + address);

@@ -11,12 +11,44 @@ using Value = engine::KeyValueStore::Value;
 TEST(CommandLine, ReadsEveryOption) {
     LaunchOptions o;
     std::string error;
-    ASSERT_TRUE(ragdoll::ParseCommandLine(
-        {"--headless", "--fps", "30", "--frames", "90", "--seconds", "2.5", "--seed", "18446744073709551615",
-         "--data-dir", "d", "--pref", "a=1", "--pref", "b=x=y", "--input", "i.json", "--autoplay", "--offline",
-         "--remote-config", "r.json", "--ads", "ads.json", "--log", "l.jsonl", "--events", "e.jsonl", "--prefs-out",
-         "p.json", "--ui-out", "u.json", "--screenshot", "s.png", "--scene", "Main", "--content", "c"},
-        o, error))
+    ASSERT_TRUE(ragdoll::ParseCommandLine({"--headless",
+                                           "--fps",
+                                           "30",
+                                           "--frames",
+                                           "90",
+                                           "--seconds",
+                                           "2.5",
+                                           "--seed",
+                                           "18446744073709551615",
+                                           "--data-dir",
+                                           "d",
+                                           "--pref",
+                                           "a=1",
+                                           "--pref",
+                                           "b=x=y",
+                                           "--input",
+                                           "i.json",
+                                           "--autoplay",
+                                           "--offline",
+                                           "--remote-config",
+                                           "r.json",
+                                           "--ads",
+                                           "ads.json",
+                                           "--log",
+                                           "l.jsonl",
+                                           "--events",
+                                           "e.jsonl",
+                                           "--prefs-out",
+                                           "p.json",
+                                           "--ui-out",
+                                           "u.json",
+                                           "--screenshot",
+                                           "s.png",
+                                           "--scene",
+                                           "Main",
+                                           "--content",
+                                           "c"},
+                                          o, error))
         << error;
     EXPECT_TRUE(o.headless && o.autoplay && o.offline);
     EXPECT_EQ(o.fps, 30);
@@ -120,11 +152,10 @@ TEST(CommandLine, BadOptionsNameTheOptionAndTheProblem) {
 
 TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = ragdoll::UsageText();
-    for (const char* option :
-         {"--headless", "--fps N", "--frames N", "--seconds S", "--seed N", "--data-dir DIR", "--pref KEY=VALUE",
-          "--input FILE", "--autoplay", "--offline", "--remote-config FILE", "--ads FILE", "--log FILE",
-          "--events FILE", "--prefs-out FILE", "--ui-out FILE", "--screenshot FILE", "--scene NAME",
-          "--content DIR", "--help"})
+    for (const char* option : {"--headless",           "--fps N",           "--frames N",   "--seconds S",   "--seed N",
+                               "--data-dir DIR",       "--pref KEY=VALUE",  "--input FILE", "--autoplay",    "--offline",
+                               "--remote-config FILE", "--ads FILE",        "--log FILE",   "--events FILE", "--prefs-out FILE",
+                               "--ui-out FILE",        "--screenshot FILE", "--scene NAME", "--content DIR", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -135,13 +166,9 @@ TEST(HeadlessRunner, FrameCountFollowsFramesSecondsAndTheDefault) {
         std::optional<double> seconds;
         int64_t expected;
     } cases[] = {
-        {60, {}, {}, 600},   // the default run: 10 s
-        {30, {}, {}, 300},
-        {60, 10, {}, 10},
-        {60, 0, {}, 0},
-        {60, {}, 2.5, 150},
-        {60, {}, 0.51, 31},  // 30.6 frames round to 31
-        {60, 100, 1.0, 60},  // both: whichever comes first
+        {60, {}, {}, 600},                                                                            // the default run: 10 s
+        {30, {}, {}, 300},  {60, 10, {}, 10}, {60, 0, {}, 0}, {60, {}, 2.5, 150}, {60, {}, 0.51, 31}, // 30.6 frames round to 31
+        {60, 100, 1.0, 60}, // both: whichever comes first
         {60, 30, 1.0, 30},
     };
     for (const Case& c : cases) {

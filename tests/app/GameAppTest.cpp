@@ -1,5 +1,5 @@
-#include "app/TestFolder.hpp"
 #include "frontends/app/GameApp.hpp"
+#include "app/TestFolder.hpp"
 #include "frontends/app/demo/DemoComponents.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/storage/DataFolder.hpp"

@@ -34,8 +34,8 @@ std::vector<nlohmann::json> JsonLines(const fs::path& file) {
 
 struct BadRun {
     const char* name;
-    std::vector<std::string> args;      // "{dir}" is replaced by the test's folder
-    std::vector<std::string> mentions;  // the message names these
+    std::vector<std::string> args;     // "{dir}" is replaced by the test's folder
+    std::vector<std::string> mentions; // the message names these
 };
 
 class RagdollBadInput : public testing::TestWithParam<BadRun> {};
@@ -64,31 +64,33 @@ TEST_P(RagdollBadInput, ExitsWith2NamingTheCulpritAndWritesNoStore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RagdollBadInput,
-    testing::Values(
-        BadRun{"UnknownOption", {"--turbo"}, {"unknown option '--turbo'"}},
-        BadRun{"MissingValue", {"--seed"}, {"--seed needs a value"}},
-        BadRun{"FpsZero", {"--fps", "0"}, {"--fps", "'0'"}},
-        BadRun{"FpsNegative", {"--fps", "-30"}, {"--fps", "'-30'"}},
-        BadRun{"FpsNotANumber", {"--fps", "sixty"}, {"--fps", "'sixty'"}},
-        BadRun{"FramesNotANumber", {"--frames", "ten"}, {"--frames", "'ten'"}},
-        BadRun{"PrefWithoutEquals", {"--pref", "volume"}, {"--pref", "'volume'", "'='"}},
-        BadRun{"InputMissing", {"--input", "{dir}/absent.json"}, {"--input", "{dir}/absent.json"}},
-        BadRun{"InputMalformed", {"--input", "{dir}/malformed.json"}, {"--input", "malformed.json", "line 3"}},
-        BadRun{"InputBadEvent", {"--input", "{dir}/badevent.json"}, {"--input", "badevent.json", "events[0].type"}},
-        BadRun{"RemoteConfigNotAnObject", {"--remote-config", "{dir}/array.json"},
-               {"--remote-config", "array.json", "expected a JSON object"}},
-        BadRun{"RemoteConfigNestedValue", {"--remote-config", "{dir}/nested.json"},
-               {"--remote-config", "nested.json", "\"ShowAds\""}},
-        BadRun{"RemoteConfigMalformed", {"--remote-config", "{dir}/malformed.json"},
-               {"--remote-config", "malformed.json", "line 3"}},
-        BadRun{"AdsMissing", {"--ads", "{dir}/absent.json"}, {"--ads", "absent.json"}},
-        BadRun{"AdsNotAnObject", {"--ads", "{dir}/array.json"}, {"--ads", "array.json", "expected a JSON object"}},
-        BadRun{"LogUnwritable", {"--log", "{dir}/no/such/folder/log.jsonl"}, {"--log", "log.jsonl"}},
-        BadRun{"LogIsAFolder", {"--log", "{dir}"}, {"--log"}},
-        BadRun{"PrefsOutUnwritable", {"--prefs-out", "{dir}/no/such/prefs.json"}, {"--prefs-out", "prefs.json"}},
-        BadRun{"UiOutIsAFolder", {"--ui-out", "{dir}"}, {"--ui-out", "is a folder"}},
-        BadRun{"UnknownScene", {"--scene", "NoSuchScene"}, {"--scene", "NoSuchScene"}},
-        BadRun{"ContentMissing", {"--content", "{dir}/nothing"}, {"--content", "nothing"}}),
+    testing::Values(BadRun{"UnknownOption", {"--turbo"}, {"unknown option '--turbo'"}},
+                    BadRun{"MissingValue", {"--seed"}, {"--seed needs a value"}},
+                    BadRun{"FpsZero", {"--fps", "0"}, {"--fps", "'0'"}},
+                    BadRun{"FpsNegative", {"--fps", "-30"}, {"--fps", "'-30'"}},
+                    BadRun{"FpsNotANumber", {"--fps", "sixty"}, {"--fps", "'sixty'"}},
+                    BadRun{"FramesNotANumber", {"--frames", "ten"}, {"--frames", "'ten'"}},
+                    BadRun{"PrefWithoutEquals", {"--pref", "volume"}, {"--pref", "'volume'", "'='"}},
+                    BadRun{"InputMissing", {"--input", "{dir}/absent.json"}, {"--input", "{dir}/absent.json"}},
+                    BadRun{"InputMalformed", {"--input", "{dir}/malformed.json"}, {"--input", "malformed.json", "line 3"}},
+                    BadRun{"InputBadEvent", {"--input", "{dir}/badevent.json"}, {"--input", "badevent.json", "events[0].type"}},
+                    BadRun{"RemoteConfigNotAnObject",
+                           {"--remote-config", "{dir}/array.json"},
+                           {"--remote-config", "array.json", "expected a JSON object"}},
+                    BadRun{"RemoteConfigNestedValue",
+                           {"--remote-config", "{dir}/nested.json"},
+                           {"--remote-config", "nested.json", "\"ShowAds\""}},
+                    BadRun{"RemoteConfigMalformed",
+                           {"--remote-config", "{dir}/malformed.json"},
+                           {"--remote-config", "malformed.json", "line 3"}},
+                    BadRun{"AdsMissing", {"--ads", "{dir}/absent.json"}, {"--ads", "absent.json"}},
+                    BadRun{"AdsNotAnObject", {"--ads", "{dir}/array.json"}, {"--ads", "array.json", "expected a JSON object"}},
+                    BadRun{"LogUnwritable", {"--log", "{dir}/no/such/folder/log.jsonl"}, {"--log", "log.jsonl"}},
+                    BadRun{"LogIsAFolder", {"--log", "{dir}"}, {"--log"}},
+                    BadRun{"PrefsOutUnwritable", {"--prefs-out", "{dir}/no/such/prefs.json"}, {"--prefs-out", "prefs.json"}},
+                    BadRun{"UiOutIsAFolder", {"--ui-out", "{dir}"}, {"--ui-out", "is a folder"}},
+                    BadRun{"UnknownScene", {"--scene", "NoSuchScene"}, {"--scene", "NoSuchScene"}},
+                    BadRun{"ContentMissing", {"--content", "{dir}/nothing"}, {"--content", "nothing"}}),
     [](const testing::TestParamInfo<BadRun>& p) { return p.param.name; });
 
 TEST(RagdollRun, RunsTheFramesAndSaysWhatHappened) {
@@ -110,9 +112,9 @@ TEST(RagdollRun, SecondsAtAnFpsGiveTheFrameCount) {
 TEST(RagdollRun, PrefsOutHoldsThePresetsWithTheirTypesAcrossRuns) {
     TestFolder dir;
     const std::string data = (dir / "data").string();
-    ProcessResult r = Ragdoll({"--headless", "--frames", "1", "--data-dir", data, "--pref", "coins=25", "--pref",
-                               "volume=0.75", "--pref", "player=Ada Lovelace", "--pref", "code=007x", "--prefs-out",
-                               (dir / "prefs.json").string()});
+    ProcessResult r =
+        Ragdoll({"--headless", "--frames", "1", "--data-dir", data, "--pref", "coins=25", "--pref", "volume=0.75", "--pref",
+                 "player=Ada Lovelace", "--pref", "code=007x", "--prefs-out", (dir / "prefs.json").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json prefs = nlohmann::json::parse(ReadFile(dir / "prefs.json"));
     EXPECT_TRUE(prefs["coins"].is_number_integer());
@@ -130,8 +132,8 @@ TEST(RagdollRun, PrefsOutHoldsThePresetsWithTheirTypesAcrossRuns) {
 
 TEST(RagdollRun, LogFileHasEveryLineAsJsonWithFrameAndTime) {
     TestFolder dir;
-    ProcessResult r = Ragdoll({"--headless", "--seconds", "1", "--seed", "3", "--data-dir", (dir / "data").string(),
-                               "--log", (dir / "log.jsonl").string()});
+    ProcessResult r = Ragdoll({"--headless", "--seconds", "1", "--seed", "3", "--data-dir", (dir / "data").string(), "--log",
+                               (dir / "log.jsonl").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto lines = JsonLines(dir / "log.jsonl");
     ASSERT_FALSE(lines.empty());
@@ -153,8 +155,8 @@ TEST(RagdollRun, LogFileHasEveryLineAsJsonWithFrameAndTime) {
 
 TEST(RagdollRun, UiOutIsAJsonArrayOfElements) {
     TestFolder dir;
-    ProcessResult r = Ragdoll({"--headless", "--frames", "5", "--data-dir", (dir / "data").string(), "--ui-out",
-                               (dir / "ui.json").string()});
+    ProcessResult r =
+        Ragdoll({"--headless", "--frames", "5", "--data-dir", (dir / "data").string(), "--ui-out", (dir / "ui.json").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json ui = nlohmann::json::parse(ReadFile(dir / "ui.json"));
     ASSERT_TRUE(ui.is_array());
@@ -163,8 +165,7 @@ TEST(RagdollRun, UiOutIsAJsonArrayOfElements) {
                         nlohmann::json({{"name", "Title"}, {"text", "Ragdoll demo"}, {"rect", {70, 880, 400, 60}}})),
               ui.end())
         << ui;
-    EXPECT_NE(std::find(ui.begin(), ui.end(), nlohmann::json({{"name", "DropButton"}, {"rect", {150, 40, 240, 80}}})),
-              ui.end())
+    EXPECT_NE(std::find(ui.begin(), ui.end(), nlohmann::json({{"name", "DropButton"}, {"rect", {150, 40, 240, 80}}})), ui.end())
         << ui;
     for (const auto& e : ui) {
         EXPECT_TRUE(e["name"].is_string()) << e;
@@ -178,8 +179,8 @@ TEST(RagdollRun, UiOutIsAJsonArrayOfElements) {
 TEST(RagdollRun, TheSameSeedRepeatsTheRunAndAnotherDoesNot) {
     TestFolder dir;
     auto run = [&](const std::string& seed, const std::string& log) {
-        ProcessResult r = Ragdoll({"--headless", "--seconds", "3", "--seed", seed, "--data-dir",
-                                   (dir / "data").string(), "--log", (dir / log).string()});
+        ProcessResult r = Ragdoll({"--headless", "--seconds", "3", "--seed", seed, "--data-dir", (dir / "data").string(), "--log",
+                                   (dir / log).string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return ReadFile(dir / log);
     };
@@ -196,8 +197,8 @@ TEST(RagdollRun, ScriptedInputReachesTheGameAndTheUi) {
                                                           {"t":0.6,"type":"up","x":270,"y":480},
                                                           {"t":0.7,"type":"down","x":270,"y":80},
                                                           {"t":0.8,"type":"up","x":270,"y":80}]})");
-    ProcessResult r = Ragdoll({"--headless", "--seconds", "1", "--data-dir", (dir / "data").string(), "--input",
-                               script.string()});
+    ProcessResult r =
+        Ragdoll({"--headless", "--seconds", "1", "--data-dir", (dir / "data").string(), "--input", script.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Demo: tap at (270, 480)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Demo: tap at (270, 80)"), std::string::npos) << "a tap on the UI reached the scene";
@@ -206,8 +207,8 @@ TEST(RagdollRun, ScriptedInputReachesTheGameAndTheUi) {
 
 TEST(RagdollRun, FlagsWithoutTheirPartsHereSaySoAndRunOn) {
     TestFolder dir;
-    ProcessResult r = Ragdoll({"--headless", "--frames", "2", "--data-dir", (dir / "data").string(), "--autoplay",
-                               "--screenshot", (dir / "shot.png").string(), "--offline"});
+    ProcessResult r = Ragdoll({"--headless", "--frames", "2", "--data-dir", (dir / "data").string(), "--autoplay", "--screenshot",
+                               (dir / "shot.png").string(), "--offline"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("autoplay: bot plays"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("--screenshot"), std::string::npos) << r.err;
@@ -252,8 +253,8 @@ TEST(RagdollRun, WithoutADisplayTheBotPlaysAMinuteAndSaysHowManyLevelsItWon) {
 TEST(RagdollRun, EventsFileGetsTheRunsEventsAsJsonLines) {
     TestFolder dir;
     const fs::path events = dir / "events.jsonl";
-    ProcessResult r = Ragdoll({"--headless", "--autoplay", "--seconds", "40", "--seed", "5", "--scene", "Gameplay",
-                               "--data-dir", (dir / "data").string(), "--events", events.string()});
+    ProcessResult r = Ragdoll({"--headless", "--autoplay", "--seconds", "40", "--seed", "5", "--scene", "Gameplay", "--data-dir",
+                               (dir / "data").string(), "--events", events.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::istringstream lines(ReadFile(events));
     std::string line;

@@ -46,8 +46,7 @@ std::string FindOnPath(const std::string& name) {
     return {};
 }
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env) {
     TestFolder io;
     const fs::path outFile = io / "stdout", errFile = io / "stderr";
     std::vector<std::string> argStore = {program};

@@ -140,7 +140,7 @@ struct Barrel final : PropProbe<2> {
 TEST_F(KickTest, StruckPropsReactByTheirKind) {
     struct Case {
         const char* tag;
-        int kind;   // 0 breakable, 1 interactive prop, 2 explosive charge
+        int kind; // 0 breakable, 1 interactive prop, 2 explosive charge
         int calls;
     };
     const Case cases[] = {{"wall", 0, 1}, {"Chair", 1, 1}, {"Barrel", 2, 1}, {"Untagged", 2, 0}};

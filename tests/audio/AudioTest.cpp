@@ -14,7 +14,8 @@ namespace {
 
 AudioClipRef Tone(float seconds) {
     std::string err;
-    auto clip = SynthesizeClip({{"name", "tone"}, {"layers", {{{"wave", "sine"}, {"freq", 440}, {"duration", seconds}, {"decay", 1000}}}}}, err);
+    auto clip = SynthesizeClip(
+        {{"name", "tone"}, {"layers", {{{"wave", "sine"}, {"freq", 440}, {"duration", seconds}, {"decay", 1000}}}}}, err);
     EXPECT_TRUE(clip) << err;
     return clip;
 }
@@ -112,8 +113,8 @@ TEST(AudioClips, TheGamesClipsAllSynthesiseAndSoundDifferent) {
     auto& lib = AudioClipLibrary::Global();
     std::string err;
     ASSERT_TRUE(lib.LoadFolder(std::filesystem::path(RAGDOLL_CONTENT_DIR) / "audio", err)) << err;
-    for (const char* name : {"KickSound", "PistolClip", "GlassBreak", "WoodBreak", "ConcreteBreak", "DoorOpen",
-                             "ToiletBreak", "rewardClip", "MachineGunLoop", "ElectricLoop", "FireLoop", "MissinAir"}) {
+    for (const char* name : {"KickSound", "PistolClip", "GlassBreak", "WoodBreak", "ConcreteBreak", "DoorOpen", "ToiletBreak",
+                             "rewardClip", "MachineGunLoop", "ElectricLoop", "FireLoop", "MissinAir"}) {
         auto c = lib.Find(name);
         ASSERT_TRUE(c) << name;
         EXPECT_GT(c->length(), 0.05f) << name;

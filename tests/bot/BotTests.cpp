@@ -5,8 +5,8 @@
 #include "frontends/app/GameApp.hpp"
 #include "game/bot/AutoplayBot.hpp"
 #include "game/modes/ModesManager.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "game/progress/GlobalThread.hpp"
+#include "game/session/GamePlayManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Random.hpp"
@@ -25,10 +25,9 @@ namespace {
 
 TEST(AutoplayRun, WinsLevelsFromAFreshStartHeadless) {
     apptest::TestFolder folder;
-    const auto r = apptest::RunProcess(RAGDOLL_BINARY,
-                                       {"--headless", "--autoplay", "--seconds", "120", "--seed", "5", "--data-dir",
-                                        (folder / "data").string(), "--prefs-out", (folder / "p.json").string(), "--log",
-                                        (folder / "l.jsonl").string()});
+    const auto r = apptest::RunProcess(RAGDOLL_BINARY, {"--headless", "--autoplay", "--seconds", "120", "--seed", "5",
+                                                        "--data-dir", (folder / "data").string(), "--prefs-out",
+                                                        (folder / "p.json").string(), "--log", (folder / "l.jsonl").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto prefs = nlohmann::json::parse(apptest::ReadFile(folder / "p.json"));
     EXPECT_EQ(prefs.value("SelectedMode", 0), 4) << "the kicking card is the free mode";

@@ -11,7 +11,7 @@ struct BadContent {
     const char* what;
     std::map<std::string, std::string> files; // relative path -> text
     const char* scene;
-    std::vector<std::string> expected;        // fragments of the message, file and field path first
+    std::vector<std::string> expected; // fragments of the message, file and field path first
 };
 
 void PrintTo(const BadContent& c, std::ostream* os) { *os << c.what; }
@@ -66,8 +66,7 @@ const BadContent kCases[] = {
      {"content/scenes/S.json: objects[0].components[1].fields.sise: 'Probe' has no field 'sise'"}},
     {"wrong value type, late in the file",
      {{"templates/Crate.json", ""},
-      {"scenes/S.json",
-       Scene(kGoodFirst + R"(,{"name":"B"},{"components":[{"type":"Probe","fields":{"size":[1,"2",3]}}]})")}},
+      {"scenes/S.json", Scene(kGoodFirst + R"(,{"name":"B"},{"components":[{"type":"Probe","fields":{"size":[1,"2",3]}}]})")}},
      "S",
      {"content/scenes/S.json: objects[2].components[0].fields.size: expected an array of 3 numbers"}},
     {"wrong element in a list field",
@@ -139,8 +138,7 @@ const BadContent kCases[] = {
      {"content/scenes/S.json: objects[0].overrides[0].type: 'Lid' has no Spinner"}},
     {"bad field in an override",
      {{"templates/Crate.json", ""},
-      {"scenes/S.json",
-       Scene(R"({"template":"Crate","overrides":[{"path":"Lid","type":"Probe","fields":{"label":5}}]})")}},
+      {"scenes/S.json", Scene(R"({"template":"Crate","overrides":[{"path":"Lid","type":"Probe","fields":{"label":5}}]})")}},
      "S",
      {"content/scenes/S.json: objects[0].overrides[0].fields.label: expected a string"}},
 };
@@ -153,10 +151,8 @@ TEST_P(ContentErrors, FailNamingFileAndFieldAndLeaveNothingBuilt) {
     const BadContent& c = GetParam();
     TempContent content;
     for (const auto& [path, text] : c.files) {
-        if (path == "templates/Crate.json" && text.empty())
-            content.Copy(FixturesDir() / path, path);
-        else
-            content.Write(path, text);
+        if (path == "templates/Crate.json" && text.empty()) content.Copy(FixturesDir() / path, path);
+        else content.Write(path, text);
     }
     World world;
     ContentLoader::Install(world, std::make_shared<ContentLibrary>(content.root()));

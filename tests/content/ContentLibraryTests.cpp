@@ -14,11 +14,11 @@ struct ParseCase {
 
 TEST(ContentLibrary, MalformedJsonReportsLineAndColumn) {
     const ParseCase cases[] = {
-        {"{\n  \"a\": 1,\n  \"b\": x\n}", "f.json:3:8: "},          // bad literal
-        {"{\n \"a\": 1,\n}", "f.json:3:1: "},                        // trailing comma
-        {"{\"a\":1", "f.json:1:7: "},                                // cut short
-        {"", "f.json:1:1: "},                                        // empty file
-        {"[1, 2]\n]", "f.json:2:1: "},                               // junk after the document
+        {"{\n  \"a\": 1,\n  \"b\": x\n}", "f.json:3:8: "}, // bad literal
+        {"{\n \"a\": 1,\n}", "f.json:3:1: "},              // trailing comma
+        {"{\"a\":1", "f.json:1:7: "},                      // cut short
+        {"", "f.json:1:1: "},                              // empty file
+        {"[1, 2]\n]", "f.json:2:1: "},                     // junk after the document
     };
     for (const ParseCase& c : cases) {
         std::string error;

@@ -53,9 +53,7 @@ public:
         t.Field("spinner", &Probe::spinner);
         t.Field("peers", &Probe::peers);
     }
-    void Awake() override {
-        Trace().push_back("Awake " + label + " peer=" + (peer ? peer->label : std::string("-")));
-    }
+    void Awake() override { Trace().push_back("Awake " + label + " peer=" + (peer ? peer->label : std::string("-"))); }
     void Start() override { Trace().push_back("Start " + label); }
 };
 

@@ -79,7 +79,6 @@ TEST_F(LevelLoading, CompletesInALaterFrameWithATemplateTheGameInstantiates) {
     levels_->Release("Level1"); // releasing again is harmless
 }
 
-
 struct FailingLevel {
     const char* name;
     const char* expected;
@@ -143,8 +142,7 @@ TEST_F(LevelLoading, ReleasingWhileLoadingAbandonsTheLoad) {
     EXPECT_FALSE(levels_->IsLoading("Level1"));
     ASSERT_TRUE(StepUntil(world_, [&] { return out.calls > 0; }));
     EXPECT_EQ(out.level, nullptr);
-    EXPECT_NE(out.error.find("fixtures/levels/Level1.json: released before it finished loading"), std::string::npos)
-        << out.error;
+    EXPECT_NE(out.error.find("fixtures/levels/Level1.json: released before it finished loading"), std::string::npos) << out.error;
     EXPECT_FALSE(levels_->IsLoaded("Level1"));
     for (GameObject* r : world_.roots()) EXPECT_NE(r->name, "Level1");
 }

@@ -84,9 +84,8 @@ TEST_F(SceneLoading, TemplateInstancesAreNamedCopiesWithOverridesAndInnerReferen
 
     // An unnamed instance takes the template's name, without "(Clone)"; it was placed inactive.
     auto all = world_.FindObjectsOfType<Probe>(true);
-    auto second = std::find_if(all.begin(), all.end(), [&](Probe* q) {
-        return q->gameObject().name == "Crate" && &q->gameObject() != crate1;
-    });
+    auto second = std::find_if(all.begin(), all.end(),
+                               [&](Probe* q) { return q->gameObject().name == "Crate" && &q->gameObject() != crate1; });
     ASSERT_NE(second, all.end());
     EXPECT_FALSE((*second)->gameObject().activeSelf());
     EXPECT_EQ((*second)->gameObject().transform().Find("Lid")->gameObject().GetComponent<Probe>()->label, "lid");

@@ -1,13 +1,13 @@
-#include "platform/core/ObjectArena.hpp"
 #include "platform/core/GameObject.hpp"
+#include "platform/core/ObjectArena.hpp"
 #include "platform/core/World.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 

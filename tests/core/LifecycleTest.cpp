@@ -366,7 +366,9 @@ TEST(Lifecycle, ActiveAndEnabledFollowsEveryWayAnObjectOrComponentIsSwitched) {
     Component& p = parent.AddComponent<Idle>();
     Component& c = child.AddComponent<Idle>();
     Component& t = world.CreateTemplateObject("template").AddComponent<Idle>();
-    auto consistent = [](const Component& x) { return x.isActiveAndEnabled() == (x.enabled() && x.gameObject().activeInHierarchy()); };
+    auto consistent = [](const Component& x) {
+        return x.isActiveAndEnabled() == (x.enabled() && x.gameObject().activeInHierarchy());
+    };
 
     struct Case {
         const char* what;

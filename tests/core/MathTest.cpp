@@ -34,10 +34,10 @@ TEST_P(EulerConventions, RotateAndReadBackInZeroTo360) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Math, EulerConventions,
-                         ::testing::Values(EulerCase{{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},     // yaw right
-                                           EulerCase{{0, -90, 0}, {-1, 0, 0}, {0, 1, 0}},   // reads back as 270
-                                           EulerCase{{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},    // pitch down
-                                           EulerCase{{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},    // roll left
+                         ::testing::Values(EulerCase{{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},   // yaw right
+                                           EulerCase{{0, -90, 0}, {-1, 0, 0}, {0, 1, 0}}, // reads back as 270
+                                           EulerCase{{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},  // pitch down
+                                           EulerCase{{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},  // roll left
                                            EulerCase{{30, 45, 10}, {0.6124f, -0.5f, 0.6124f}, {0.2254f, 0.8529f, 0.4710f}}));
 
 TEST(Math, LookRotationFacesTheDirectionWithUpKeptUp) {
@@ -64,7 +64,8 @@ TEST(Math, AngleBetweenRotationsHoldsForSmallTurnsAndEitherHemisphere) {
         Vec3 axis;
     };
     const Quat base = Quat::Euler(20, 45, 10);
-    for (Case c : {Case{0, {0, 1, 0}}, Case{0.005f, {1, 0, 0}}, Case{0.1f, {0, 1, 1}}, Case{90, {0, 0, 1}}, Case{179, {1, 1, 0}}}) {
+    for (Case c :
+         {Case{0, {0, 1, 0}}, Case{0.005f, {1, 0, 0}}, Case{0.1f, {0, 1, 1}}, Case{90, {0, 0, 1}}, Case{179, {1, 1, 0}}}) {
         Quat turned = Quat::AngleAxis(c.degrees, c.axis) * base;
         EXPECT_NEAR(Quat::Angle(base, turned), c.degrees, 1e-3f) << c.degrees;
         Quat flipped{-turned.x, -turned.y, -turned.z, -turned.w};

@@ -31,7 +31,10 @@ public:
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }
     void Start() override { Log("Start"); }
-    void Update() override { ++updates; Log("Update"); }
+    void Update() override {
+        ++updates;
+        Log("Update");
+    }
     void FixedUpdate() override { ++fixedUpdates; }
     void LateUpdate() override { Log("LateUpdate"); }
     void OnDisable() override { Log("OnDisable"); }

@@ -95,12 +95,12 @@ TEST_P(FixedSteps, StepsPerFrameFollowGameTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Time, FixedSteps,
-                         ::testing::Values(StepCase{0.02, 1, 1},       // one step a frame at 50 fps
-                                           StepCase{1.0 / 60, 1, 0},   // short frame: time carried over
-                                           StepCase{0.1, 1, 5},        // behind: several steps
-                                           StepCase{0.1, 0.5f, 2},     // slow motion: fewer steps
-                                           StepCase{0.1, 0, 0},        // paused game time: none
-                                           StepCase{2.0, 1, 16}));     // a stall is capped at 1/3 s
+                         ::testing::Values(StepCase{0.02, 1, 1},     // one step a frame at 50 fps
+                                           StepCase{1.0 / 60, 1, 0}, // short frame: time carried over
+                                           StepCase{0.1, 1, 5},      // behind: several steps
+                                           StepCase{0.1, 0.5f, 2},   // slow motion: fewer steps
+                                           StepCase{0.1, 0, 0},      // paused game time: none
+                                           StepCase{2.0, 1, 16}));   // a stall is capped at 1/3 s
 
 TEST(Time, FrameTimeIsScaledAndFixedStepSeesFixedDelta) {
     struct Reader : Component {

@@ -58,8 +58,7 @@ TEST_P(Reparent, KeepsOrDropsTheWorldPoseAsAsked) {
 
 // The new parent sits at (10,0,0) turned 90° about Z, which takes local +X to world +Y.
 INSTANTIATE_TEST_SUITE_P(Transform, Reparent,
-                         ::testing::Values(ReparentCase{true, {1, 1, 0}, {1, 9, 0}},
-                                           ReparentCase{false, {9, 1, 0}, {1, 1, 0}}));
+                         ::testing::Values(ReparentCase{true, {1, 1, 0}, {1, 9, 0}}, ReparentCase{false, {9, 1, 0}, {1, 1, 0}}));
 
 TEST(Transform, ChildrenBySiblingIndexAndName) {
     World world;

@@ -12,10 +12,10 @@
 #include "platform/render/RenderSystem.hpp"
 #include "platform/ui/UiSystem.hpp"
 
-#include <SDL.h>
 #include "platform/render/SkinnedMeshRenderer.hpp"
-#include <gtest/gtest.h>
+#include <SDL.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -97,10 +97,10 @@ bool WindowRequired() {
     return v && std::string(v) == "1";
 }
 
-#define SKIP_WITHOUT_WINDOW(result)                                                        \
-    if (!(result).opened) {                                                                \
-        if (WindowRequired()) FAIL() << "no window: " << (result).error;                   \
-        GTEST_SKIP() << "no window here: " << (result).error;                              \
+#define SKIP_WITHOUT_WINDOW(result)                                                                                              \
+    if (!(result).opened) {                                                                                                      \
+        if (WindowRequired()) FAIL() << "no window: " << (result).error;                                                         \
+        GTEST_SKIP() << "no window here: " << (result).error;                                                                    \
     }
 
 TEST_F(WindowTest, ScreenshotShowsTheFloorTheFiguresAndTheLabel) {
@@ -160,7 +160,7 @@ TEST_F(WindowTest, TheMouseIsTheTouchAndClicksReachButtons) {
         sawPress |= input.GetMouseButtonDown(0);
         sawRelease |= input.GetMouseButtonUp(0);
         int cx = static_cast<int>(button.Center().x), cy = static_cast<int>(button.Center().y);
-        if (frame == 3) push(SDL_MOUSEBUTTONDOWN, cx, cy);   // on the button: a click
+        if (frame == 3) push(SDL_MOUSEBUTTONDOWN, cx, cy); // on the button: a click
         if (frame == 6) push(SDL_MOUSEBUTTONUP, cx, cy);
         if (frame == 9) push(SDL_MOUSEBUTTONDOWN, 270, 500); // on the game: no click
         if (frame == 11) push(SDL_MOUSEBUTTONUP, 270, 500);

@@ -62,8 +62,8 @@ TEST_P(ReturnTime, ACopyReturnsAfterItsLongestSystemOrTwoSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, ReturnTime,
-                         ::testing::Values(ReturnCase{1.0f, MinMaxCurve(0.5f), 2.0f},       // the floor
-                                           ReturnCase{3.0f, MinMaxCurve(1.5f), 4.5f},       // duration + lifetime
+                         ::testing::Values(ReturnCase{1.0f, MinMaxCurve(0.5f), 2.0f},         // the floor
+                                           ReturnCase{3.0f, MinMaxCurve(1.5f), 4.5f},         // duration + lifetime
                                            ReturnCase{1.0f, MinMaxCurve(0.2f, 2.5f), 3.5f})); // the upper lifetime
 
 TEST_F(ParticlePoolTest, ReturnTimeCountsSwitchedOffChildSystems) {

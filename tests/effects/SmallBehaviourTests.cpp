@@ -159,8 +159,7 @@ TEST_P(Scrolling, MaterialOffsetFollowsTimeTilesHandlerFollowsFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, Scrolling,
-                         ::testing::Values(ScrollCase{60, 0.5f, 0.6f}, ScrollCase{30, 0.5f, 0.3f},
-                                           ScrollCase{120, 0.5f, 1.2f}));
+                         ::testing::Values(ScrollCase{60, 0.5f, 0.6f}, ScrollCase{30, 0.5f, 0.3f}, ScrollCase{120, 0.5f, 1.2f}));
 
 // --- designer events ------------------------------------------------------------------------
 

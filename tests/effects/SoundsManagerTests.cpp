@@ -26,20 +26,21 @@ constexpr SourceField kSources[] = {
 };
 
 constexpr ClipField kClips[] = {
-    &SoundsManager::DoorOpen,     &SoundsManager::ConcreteBreak, &SoundsManager::WoodBreak,   &SoundsManager::ToiletBreak,
-    &SoundsManager::GlassBreak,   &SoundsManager::PistolClip,    &SoundsManager::ShotGunClip, &SoundsManager::MachineGunClip,
-    &SoundsManager::rewardClip,   &SoundsManager::AkmClip,       &SoundsManager::BazukaLaunch, &SoundsManager::BazukaBlast,
-    &SoundsManager::CannonClip,   &SoundsManager::FireSound,     &SoundsManager::electricSound, &SoundsManager::KickSound,
-    &SoundsManager::KnifeThrow,   &SoundsManager::PunchSound,    &SoundsManager::WebThrow,    &SoundsManager::WhipThrow,
+    &SoundsManager::DoorOpen,   &SoundsManager::ConcreteBreak, &SoundsManager::WoodBreak,     &SoundsManager::ToiletBreak,
+    &SoundsManager::GlassBreak, &SoundsManager::PistolClip,    &SoundsManager::ShotGunClip,   &SoundsManager::MachineGunClip,
+    &SoundsManager::rewardClip, &SoundsManager::AkmClip,       &SoundsManager::BazukaLaunch,  &SoundsManager::BazukaBlast,
+    &SoundsManager::CannonClip, &SoundsManager::FireSound,     &SoundsManager::electricSound, &SoundsManager::KickSound,
+    &SoundsManager::KnifeThrow, &SoundsManager::PunchSound,    &SoundsManager::WebThrow,      &SoundsManager::WhipThrow,
     &SoundsManager::MissinAir,
 };
 
 // A rising tone: no two frames of it sound alike, so a restart can be heard.
 AudioClipRef Sweep(const char* name, float seconds) {
     std::string err;
-    auto clip = SynthesizeClip({{"name", name},
-                                {"layers", {{{"wave", "sine"}, {"freq", 200}, {"freqEnd", 900}, {"duration", seconds}, {"decay", 1000}}}}},
-                               err);
+    auto clip = SynthesizeClip(
+        {{"name", name},
+         {"layers", {{{"wave", "sine"}, {"freq", 200}, {"freqEnd", 900}, {"duration", seconds}, {"decay", 1000}}}}},
+        err);
     EXPECT_TRUE(clip) << err;
     return clip;
 }

@@ -22,7 +22,9 @@ TEST(InputScript, ReadsEventsWithDefaults) {
     InputScript script;
     std::string error;
     ASSERT_TRUE(InputScript::Parse(R"({"events":[{"t":1,"type":"down","x":540,"y":900},
-        {"t":1.5,"type":"up","id":0}]})", "input.json", script, error)) << error;
+        {"t":1.5,"type":"up","id":0}]})",
+                                   "input.json", script, error))
+        << error;
     ASSERT_EQ(script.events.size(), 2u);
     EXPECT_DOUBLE_EQ(script.events[0].time, 1.0);
     EXPECT_EQ(script.events[0].event.type, PointerEvent::Type::Down);

@@ -15,9 +15,7 @@ struct PointerFrame {
     bool pressed, held, released;
 };
 
-PointerFrame Read(const InputSystem& in) {
-    return {in.GetMouseButtonDown(0), in.GetMouseButton(0), in.GetMouseButtonUp(0)};
-}
+PointerFrame Read(const InputSystem& in) { return {in.GetMouseButtonDown(0), in.GetMouseButton(0), in.GetMouseButtonUp(0)}; }
 
 struct InputFixture : ::testing::Test {
     World world;
@@ -161,7 +159,8 @@ TEST_F(InputFixture, ScriptEventsApplyAtTheirFrame) {
         {"t":0.2,"type":"up"},
         {"t":0.2,"type":"up","id":1},
         {"t":0.5,"type":"down","x":1,"y":1},
-        {"t":0.5,"type":"up","x":2,"y":2}]})", "input.json", script, error))
+        {"t":0.5,"type":"up","x":2,"y":2}]})",
+                                   "input.json", script, error))
         << error;
     input.SetScript(script);
 
@@ -171,12 +170,8 @@ TEST_F(InputFixture, ScriptEventsApplyAtTheirFrame) {
         int touches;
     };
     const Expect table[] = {
-        {2, {false, false, false}, 0},
-        {3, {true, true, false}, 1},
-        {4, {false, true, false}, 1},
-        {6, {false, true, false}, 2},
-        {12, {false, false, true}, 2},
-        {13, {false, false, false}, 0},
+        {2, {false, false, false}, 0},  {3, {true, true, false}, 1},   {4, {false, true, false}, 1},
+        {6, {false, true, false}, 2},   {12, {false, false, true}, 2}, {13, {false, false, false}, 0},
         {30, {true, false, true}, 1}, // down and up in one frame
         {31, {false, false, false}, 0},
     };

@@ -39,9 +39,9 @@ TEST_F(ModeConfigTest, ACachedArrayReplacesTheDefaultsMatchingMembersByName) {
 
 TEST_F(ModeConfigTest, ABrokenCacheIsLoggedAndTheDefaultsStay) {
     const char* broken[] = {
-        "[{\"modeName\": \"GunsMode\", ",            // cut short
-        "{\"modeName\": \"GunsMode\"}",              // not an array
-        "[{\"modeName\": 7}]",                       // a name that is not a string
+        "[{\"modeName\": \"GunsMode\", ",                     // cut short
+        "{\"modeName\": \"GunsMode\"}",                       // not an array
+        "[{\"modeName\": 7}]",                                // a name that is not a string
         "[{\"modeName\": \"Kick\", \"unlockLevel\": \"4\"}]", // a level that is not an integer
         "[{\"modeName\": \"Kick\", \"unlockLevel\": 2.5}]",
         "[3]",

@@ -55,13 +55,13 @@ TEST_F(CollisionEventTests, EnterIsDeliveredOnceToBothSidesWithTheOtherObjectAnd
     EXPECT_EQ(seenByBox.rigidbody, nullptr);
     ASSERT_GE(seenByBox.contactCount(), 1);
     for (const ContactPoint& p : seenByBox.contacts) {
-        EXPECT_NEAR(p.normal.y, 1, 1e-3f);  // from the floor toward the box
+        EXPECT_NEAR(p.normal.y, 1, 1e-3f); // from the floor toward the box
         EXPECT_NEAR(p.point.y, 0, 0.1f);
         EXPECT_GE(p.impulse.y, 0);
         EXPECT_EQ(p.thisCollider, box.GetComponent<BoxCollider>());
         EXPECT_EQ(p.otherCollider, floor.GetComponent<BoxCollider>());
     }
-    EXPECT_GT(seenByBox.impulse.y, 1.0f);          // it stopped a 2 kg box falling at ~4.4 m/s
+    EXPECT_GT(seenByBox.impulse.y, 1.0f);           // it stopped a 2 kg box falling at ~4.4 m/s
     EXPECT_LT(seenByBox.relativeVelocity.y, -3.0f); // the box was moving down onto the floor
 
     const Collision& seenByFloor = floorRec.log->enters[0];
@@ -90,7 +90,7 @@ TEST_F(CollisionEventTests, AChildColliderReportsToItsObjectAndToTheBodysObject)
     auto& strikerRec = striker.AddComponent<Recorder>();
 
     Steps(120);
-    EXPECT_EQ(limbRec.log->enter, 2);   // the floor, then the striker landing on it
+    EXPECT_EQ(limbRec.log->enter, 2); // the floor, then the striker landing on it
     EXPECT_EQ(bodyRec.log->enter, 2);
     // The striker sees the body's object, with the limb as the collider.
     ASSERT_EQ(strikerRec.log->enter, 1);
@@ -267,7 +267,7 @@ TEST_F(CollisionEventTests, ObjectsDestroyedOrSwitchedOffMidContactGetNoExit) {
     Body(c);
     Steps(5);
     ASSERT_EQ(floorRec.log->enter, 3);
-    world.Destroy(&a);           // at the end of this frame
+    world.Destroy(&a); // at the end of this frame
     b.SetActive(false);
     c.GetComponent<BoxCollider>()->SetEnabled(false);
     Steps(5);

@@ -24,10 +24,8 @@ TEST_F(ForceTests, EachForceModeChangesVelocityAsDocumented) {
         Vec3 expected; // velocity after one step
     };
     const Case cases[] = {
-        {ForceMode::Force, 2, {10, 0, 0}, {10 * kDt / 2, 0, 0}},
-        {ForceMode::Acceleration, 2, {10, 0, 0}, {10 * kDt, 0, 0}},
-        {ForceMode::Impulse, 2, {10, 0, -4}, {5, 0, -2}},
-        {ForceMode::VelocityChange, 2, {0, 3, 0}, {0, 3, 0}},
+        {ForceMode::Force, 2, {10, 0, 0}, {10 * kDt / 2, 0, 0}}, {ForceMode::Acceleration, 2, {10, 0, 0}, {10 * kDt, 0, 0}},
+        {ForceMode::Impulse, 2, {10, 0, -4}, {5, 0, -2}},        {ForceMode::VelocityChange, 2, {0, 3, 0}, {0, 3, 0}},
         {ForceMode::Impulse, 0.5f, {0, 0, 1}, {0, 0, 2}},
     };
     for (const Case& c : cases) {
@@ -80,7 +78,7 @@ TEST_F(ForceTests, ExplosionPushesFromBelowTheCentreWithTheUpwardsModifier) {
     rb.AddExplosionForce(100, {0, 0, 0}, 4, 1, ForceMode::Impulse);
     Vec3 v = rb.velocity();
     Vec3 dir = Vec3(2, 1, 0).Normalized();
-    float expected = 100 * (1 - 2.0f / 4);  // fall-off by the distance to the real centre
+    float expected = 100 * (1 - 2.0f / 4); // fall-off by the distance to the real centre
     EXPECT_NEAR(v.x, dir.x * expected, 1e-3f);
     EXPECT_NEAR(v.y, dir.y * expected, 1e-3f);
     EXPECT_NEAR(v.z, 0, 1e-4f);

@@ -156,8 +156,8 @@ TEST_F(JointTests, ProjectionPullsASeparatedJointBackWithinTheDistance) {
 TEST_F(JointTests, RotationProjectionTurnsABodyBackInsideItsLimits) {
     struct Case {
         ConfigurableJointMotion x;
-        float turn;       // degrees about the joint's X (world Z)
-        float expectedX;  // where projection leaves it
+        float turn;      // degrees about the joint's X (world Z)
+        float expectedX; // where projection leaves it
     };
     const Case cases[] = {{ConfigurableJointMotion::Locked, -90, 0},
                           {ConfigurableJointMotion::Limited, -90, -20},

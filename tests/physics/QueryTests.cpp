@@ -156,17 +156,31 @@ TEST_F(QueryTests, EachShapeIsHitAtItsSurface) {
         float topY;
     };
     const Case cases[] = {
-        {"box", [](GameObject& o) { o.AddComponent<BoxCollider>().SetSize({1, 2, 1}); }, {1, 1, 1}, 1},
-        {"box off centre", [](GameObject& o) { auto& b = o.AddComponent<BoxCollider>(); b.SetCenter({0, 1, 0}); }, {1, 1, 1}, 1.5f},
+        {"box",
+         [](GameObject& o) {
+             o.AddComponent<BoxCollider>().SetSize({1, 2, 1});
+         },
+         {1, 1, 1},
+         1},
+        {"box off centre",
+         [](GameObject& o) {
+             auto& b = o.AddComponent<BoxCollider>();
+             b.SetCenter({0, 1, 0});
+         },
+         {1, 1, 1},
+         1.5f},
         {"sphere", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.7f); }, {1, 1, 1}, 0.7f},
         {"sphere scaled", [](GameObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.5f); }, {2, 1, 1}, 1},
         {"capsule upright", [](GameObject& o) { o.AddComponent<CapsuleCollider>(); }, {1, 1, 1}, 1},
         {"capsule along x", [](GameObject& o) { o.AddComponent<CapsuleCollider>().SetDirection(0); }, {1, 1, 1}, 0.5f},
-        {"capsule shorter than wide", [](GameObject& o) {
+        {"capsule shorter than wide",
+         [](GameObject& o) {
              auto& c = o.AddComponent<CapsuleCollider>();
              c.SetRadius(0.5f);
              c.SetHeight(0.2f);
-         }, {1, 1, 1}, 0.5f},
+         },
+         {1, 1, 1},
+         0.5f},
         {"box scaled", [](GameObject& o) { o.AddComponent<BoxCollider>(); }, {1, 4, 1}, 2},
     };
     float x = 0;
@@ -234,7 +248,7 @@ TEST_F(QueryTests, OverlapSphereFindsCollidersOnTheMaskedLayers) {
     const int enemy = LayerTable::Global().NameToLayer("Enemy");
     GameObject& inside = Box("Inside", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
     inside.SetLayer(enemy);
-    GameObject& touching = Box("Touching", {2.2f, 0, 0});  // face at 1.7, sphere reaches 2
+    GameObject& touching = Box("Touching", {2.2f, 0, 0}); // face at 1.7, sphere reaches 2
     touching.SetLayer(enemy);
     GameObject& otherLayer = Box("OtherLayer", {0, 1, 0});
     Box("Outside", {5, 0, 0}).SetLayer(enemy);
@@ -247,8 +261,7 @@ TEST_F(QueryTests, OverlapSphereFindsCollidersOnTheMaskedLayers) {
     };
     EXPECT_EQ(names(Physics::OverlapSphere(world, {0, 0, 0}, 2, LayerMask::Of(enemy))),
               (std::vector<std::string>{"Inside", "Touching"}));
-    EXPECT_EQ(names(Physics::OverlapSphere(world, {0, 0, 0}, 2)),
-              (std::vector<std::string>{"Inside", "OtherLayer", "Touching"}));
+    EXPECT_EQ(names(Physics::OverlapSphere(world, {0, 0, 0}, 2)), (std::vector<std::string>{"Inside", "OtherLayer", "Touching"}));
     (void)otherLayer;
     EXPECT_TRUE(Physics::OverlapSphere(world, {0, 0, 0}, 2, LayerMask::Nothing()).empty());
 }

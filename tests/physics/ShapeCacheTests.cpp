@@ -22,8 +22,7 @@ TEST(ShapeCache, EqualDescriptionsShareOneShapeAndAnyDifferenceMakesAnother) {
         {Kind::Box, btVector3(0.5f, 1, 0.5f), 0.02f},     // margin
         {Kind::Box, btVector3(0.5f, 1.01f, 0.5f), 0.04f}, // size
         {Kind::CapsuleX, btVector3(0.5f, 1, 0), 0},       // kind
-        {Kind::CapsuleY, btVector3(0.5f, 1, 0), 0},
-        {Kind::Sphere, btVector3(0.5f, 0, 0), 0},
+        {Kind::CapsuleY, btVector3(0.5f, 1, 0), 0},       {Kind::Sphere, btVector3(0.5f, 0, 0), 0},
     };
     std::vector<std::shared_ptr<btCollisionShape>> held;
     for (const PrimitiveShape& o : others) {

@@ -170,7 +170,7 @@ TEST_F(SimulationTests, NestedBodiesEachFollowTheirOwnSimulation) {
     Steps(50);
     EXPECT_NEAR(parent.transform().position().x, 1, 0.01f);
     EXPECT_NEAR(parent.transform().position().y, 5, 1e-3f);
-    EXPECT_NEAR(child.transform().position().x, 3, 0.01f);      // not carried along by the parent
+    EXPECT_NEAR(child.transform().position().x, 3, 0.01f);          // not carried along by the parent
     EXPECT_NEAR(child.transform().position().y, 5 - 4.905f, 0.15f); // fell
 }
 
@@ -256,7 +256,7 @@ TEST_F(SimulationTests, BodiesRestingOnAColliderFallWhenItIsSwitchedOffOrMoved) 
     ASSERT_TRUE(rb.IsSleeping());
     ASSERT_TRUE(rb2.IsSleeping());
     panel.GetComponent<BoxCollider>()->SetEnabled(false); // the panel breaks
-    panel2.transform().SetPosition({5, -3, 0});          // the floor drops away
+    panel2.transform().SetPosition({5, -3, 0});           // the floor drops away
     Steps(30);
     EXPECT_LT(box.transform().position().y, -0.5f);
     EXPECT_LT(box2.transform().position().y, -0.5f);

@@ -154,10 +154,10 @@ TEST_P(BonePieceTest, ShowsThePieceOfThatBoneOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bones, BonePieceTest,
-                         ::testing::Values(PieceCase{"mixamorig:Hips", 0}, PieceCase{"Foot Collider_L", 3}, PieceCase{"Foot Collider", 6},
-                                           PieceCase{"mixamorig:Head", 8}, PieceCase{"mixamorig:RightHand", 14},
-                                           PieceCase{"mixamorig:Neck", -1}, PieceCase{"mixamorig:head", -1},
-                                           PieceCase{"Foot collider", -1}, PieceCase{"", -1}));
+                         ::testing::Values(PieceCase{"mixamorig:Hips", 0}, PieceCase{"Foot Collider_L", 3},
+                                           PieceCase{"Foot Collider", 6}, PieceCase{"mixamorig:Head", 8},
+                                           PieceCase{"mixamorig:RightHand", 14}, PieceCase{"mixamorig:Neck", -1},
+                                           PieceCase{"mixamorig:head", -1}, PieceCase{"Foot collider", -1}, PieceCase{"", -1}));
 
 TEST(BoneTable, MatchesTheMuscleOrder) {
     EXPECT_EQ(BoneIndex("mixamorig:Hips"), 0);
@@ -173,7 +173,8 @@ TEST_F(CharacterTest, ReplaceAnimationSwapsOneClipOfTheSet) {
     ASSERT_TRUE(setBefore);
     const int clips = static_cast<int>(setBefore->set().clips.size());
     ASSERT_GT(clips, 0);
-    auto replacement = AnimationLibrary::Global().LoadClip("Dancing/" + AnimationLibrary::Global().Load("Dancing")->clips[0]->name);
+    auto replacement =
+        AnimationLibrary::Global().LoadClip("Dancing/" + AnimationLibrary::Global().Load("Dancing")->clips[0]->name);
     ASSERT_TRUE(replacement);
 
     character->ReplaceAnimationInBlendTree(nullptr, 0);
@@ -191,7 +192,8 @@ TEST_F(CharacterTest, ReplaceAnimationSwapsOneClipOfTheSet) {
     auto* replaced = dynamic_cast<AnimatorOverrideController*>(character->anim->runtimeAnimatorController.get());
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->clip(0), replacement.get());
-    EXPECT_TRUE(log->Contains("Replaced Blend Tree animation at index 0: " + setBefore->clip(0)->name + " -> " + replacement->name));
+    EXPECT_TRUE(
+        log->Contains("Replaced Blend Tree animation at index 0: " + setBefore->clip(0)->name + " -> " + replacement->name));
     Run(0.1f); // the animator plays the new set
 }
 

@@ -51,13 +51,15 @@ TEST_P(DeathVariantTest, RepeatedRegistrationGivesFeedbackAndCountsTheKillOnce) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, DeathVariantTest,
-                         ::testing::Values(VariantCase{"Impact", CharacterDeath::Impact(40)}, VariantCase{"Grab", CharacterDeath::Grab()}),
+                         ::testing::Values(VariantCase{"Impact", CharacterDeath::Impact(40)},
+                                           VariantCase{"Grab", CharacterDeath::Grab()}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CharacterTest, GrabDeathMovesTheCollidersToTheDeadLayerOnlyTheFirstTime) {
     const int enemy = parts.bones[0]->layer();
     character->OnCharacterDead(CharacterDeath::Grab());
-    for (Collider* c : character->gameObject().GetComponentsInChildren<Collider>()) EXPECT_EQ(c->gameObject().layer(), 6) << c->name();
+    for (Collider* c : character->gameObject().GetComponentsInChildren<Collider>())
+        EXPECT_EQ(c->gameObject().layer(), 6) << c->name();
 
     parts.bones[10]->SetLayer(enemy);
     character->OnCharacterDead(CharacterDeath::Grab());

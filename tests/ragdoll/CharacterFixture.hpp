@@ -3,11 +3,11 @@
 // standing on it, and the session that keeps the living ragdolls, with a recorded death sound
 // and haptic.
 
+#include "game/progress/GlobalThread.hpp"
+#include "game/progress/Prefs.hpp"
 #include "game/ragdoll/RegisterRagdollTypes.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GamePlayManager.hpp"
-#include "game/progress/GlobalThread.hpp"
-#include "game/progress/Prefs.hpp"
 #include "platform/animation/AnimationLibrary.hpp"
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/Animator.hpp"

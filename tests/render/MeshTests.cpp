@@ -46,13 +46,11 @@ TEST_P(Primitives, HaveUnitSizesAndFrontFacesPointingOut) {
     EXPECT_EQ(degenerate, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mesh, Primitives,
-                         ::testing::Values(PrimitiveCase{PrimitiveType::Cube, {1, 1, 1}},
-                                           PrimitiveCase{PrimitiveType::Sphere, {1, 1, 1}},
-                                           PrimitiveCase{PrimitiveType::Capsule, {1, 2, 1}},
-                                           PrimitiveCase{PrimitiveType::Cylinder, {1, 2, 1}},
-                                           PrimitiveCase{PrimitiveType::Plane, {10, 0, 10}},
-                                           PrimitiveCase{PrimitiveType::Quad, {1, 1, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Mesh, Primitives,
+    ::testing::Values(PrimitiveCase{PrimitiveType::Cube, {1, 1, 1}}, PrimitiveCase{PrimitiveType::Sphere, {1, 1, 1}},
+                      PrimitiveCase{PrimitiveType::Capsule, {1, 2, 1}}, PrimitiveCase{PrimitiveType::Cylinder, {1, 2, 1}},
+                      PrimitiveCase{PrimitiveType::Plane, {10, 0, 10}}, PrimitiveCase{PrimitiveType::Quad, {1, 1, 0}}));
 
 TEST(Mesh, QuadAndPlaneFaceTheirDocumentedSides) {
     EXPECT_EQ(Mesh::Quad()->normals()[0], Vec3::Back());
@@ -64,8 +62,8 @@ TEST(Mesh, BadTrianglesAreRefusedAndLeaveTheMeshAsItWas) {
     auto before = mesh->triangles();
     uint64_t version = mesh->version();
     ScopedLogCapture cap;
-    EXPECT_FALSE(mesh->SetTriangles({0, 1, 4}));  // index 4 of 4 vertices
-    EXPECT_FALSE(mesh->SetTriangles({0, 1}));     // not whole triangles
+    EXPECT_FALSE(mesh->SetTriangles({0, 1, 4})); // index 4 of 4 vertices
+    EXPECT_FALSE(mesh->SetTriangles({0, 1}));    // not whole triangles
     EXPECT_FALSE(mesh->SetSubMeshes({{0, 1, 2}, {0, 9, 2}}));
     EXPECT_EQ(mesh->triangles(), before);
     EXPECT_EQ(mesh->version(), version);

@@ -284,10 +284,12 @@ TEST(ParticleFields, ReadConstantsRangesAndBursts) {
     EXPECT_EQ(g.colorMax, Color(1, 1, 0));
 
     ParticleBurst b;
-    ASSERT_TRUE(FieldCodec<ParticleBurst>::Read(nlohmann::json::parse(R"({"time": 0.2, "count": [10, 20], "cycles": 2, "interval": 0.1})"), b, ctx));
+    ASSERT_TRUE(FieldCodec<ParticleBurst>::Read(
+        nlohmann::json::parse(R"({"time": 0.2, "count": [10, 20], "cycles": 2, "interval": 0.1})"), b, ctx));
     EXPECT_FLOAT_EQ(b.time, 0.2f);
     EXPECT_EQ(b.cycleCount, 2);
-    EXPECT_FALSE(FieldCodec<ParticleBurst>::Read(nlohmann::json::parse(R"({"time": 0, "count": 5, "cycles": 0, "interval": 0})"), b, ctx));
+    EXPECT_FALSE(
+        FieldCodec<ParticleBurst>::Read(nlohmann::json::parse(R"({"time": 0, "count": 5, "cycles": 0, "interval": 0})"), b, ctx));
     EXPECT_NE(ctx.error.find("positive interval"), std::string::npos);
     EXPECT_FALSE(FieldCodec<ParticleBurst>::Read(nlohmann::json::parse(R"({"when": 0})"), b, ctx));
     EXPECT_NE(ctx.error.find("unknown burst property \"when\""), std::string::npos);

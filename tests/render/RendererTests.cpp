@@ -80,7 +80,7 @@ TEST_F(RenderListTest, MaterialInstanceTintsOneRendererOnly) {
     Material* instance = &a.material();
     EXPECT_EQ(&a.material(), instance) << "the copy is made once";
 
-    a.SetSharedMaterial(shared);  // the level colours it again
+    a.SetSharedMaterial(shared); // the level colours it again
     EXPECT_NE(&a.material(), instance) << "a newly assigned shared material is copied again";
     EXPECT_EQ(b.sharedMaterial(), shared);
 
@@ -93,7 +93,8 @@ TEST_F(RenderListTest, EachSubMeshTakesItsMaterialAndTheLastCoversTheRest) {
     MeshRenderer& r = MakeBox("Multi", {0, 0, 0}, Color::Red());
     auto mesh = Mesh::Box();
     std::vector<uint32_t> all = mesh->triangles();
-    ASSERT_TRUE(mesh->SetSubMeshes({{all.begin(), all.begin() + 6}, {all.begin() + 6, all.begin() + 12}, {all.begin() + 12, all.end()}}));
+    ASSERT_TRUE(
+        mesh->SetSubMeshes({{all.begin(), all.begin() + 6}, {all.begin() + 6, all.begin() + 12}, {all.begin() + 12, all.end()}}));
     r.GetComponent<MeshFilter>()->sharedMesh = mesh;
     auto green = std::make_shared<Material>();
     green->color = Color::Green();
@@ -227,7 +228,8 @@ TEST_F(RenderListTest, ContentFieldsReachTheComponents) {
     const FieldInfo* f = type->FindField("materials");
     ASSERT_NE(f, nullptr);
     FieldReadContext ctx;
-    ASSERT_TRUE(f->read(*c, nlohmann::json::parse(R"([{"name": "Floor", "color": [0.2, 0.6, 0.3], "blend": "Opaque"}])"), ctx)) << ctx.error;
+    ASSERT_TRUE(f->read(*c, nlohmann::json::parse(R"([{"name": "Floor", "color": [0.2, 0.6, 0.3], "blend": "Opaque"}])"), ctx))
+        << ctx.error;
     auto* mr = static_cast<MeshRenderer*>(c);
     EXPECT_EQ(mr->sharedMaterial()->color, Color(0.2f, 0.6f, 0.3f));
 
@@ -244,7 +246,8 @@ TEST_F(RenderListTest, ContentFieldsReachTheComponents) {
     EXPECT_EQ(mr->sharedMaterial(), lib);
     MaterialLibrary::Global().Clear();
 
-    for (const char* name : {"Camera", "Light", "MeshFilter", "SkinnedMeshRenderer", "LineRenderer", "TrailRenderer", "ParticleSystem"})
+    for (const char* name :
+         {"Camera", "Light", "MeshFilter", "SkinnedMeshRenderer", "LineRenderer", "TrailRenderer", "ParticleSystem"})
         EXPECT_NE(TypeRegistry::Global().Find(name), nullptr) << name;
 }
 

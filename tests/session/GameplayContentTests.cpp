@@ -126,7 +126,8 @@ TEST_F(GameplayContent, TheSceneStartsTheFirstLevelWithItsHud) {
     for (const auto& e : app->VisibleUi()) names.insert(e["name"].get<std::string>());
     for (const char* shown : {"Levelno", "RestartLabel", "SettingsLabel", "gems", "inputField", "JumpLabel"})
         EXPECT_TRUE(names.count(shown)) << shown;
-    for (const char* hidden : {"StorePanel", "gunPanel", "RateUsPanel", "UpdatePanel", "WinPanel", "loadingScreen", "SettingsPanel"})
+    for (const char* hidden :
+         {"StorePanel", "gunPanel", "RateUsPanel", "UpdatePanel", "WinPanel", "loadingScreen", "SettingsPanel"})
         EXPECT_FALSE(names.count(hidden)) << hidden;
 }
 
@@ -218,11 +219,19 @@ struct HeadlessResult {
 };
 
 HeadlessResult Headless(const apptest::TestFolder& folder, std::vector<std::string> extra) {
-    std::vector<std::string> args = {"--headless", "--scene", "Gameplay", "--frames", "90",
-                                     "--data-dir", (folder / "data").string(),
-                                     "--ui-out", (folder / "ui.json").string(),
-                                     "--prefs-out", (folder / "prefs.json").string(),
-                                     "--log", (folder / "log.jsonl").string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--scene",
+                                     "Gameplay",
+                                     "--frames",
+                                     "90",
+                                     "--data-dir",
+                                     (folder / "data").string(),
+                                     "--ui-out",
+                                     (folder / "ui.json").string(),
+                                     "--prefs-out",
+                                     (folder / "prefs.json").string(),
+                                     "--log",
+                                     (folder / "log.jsonl").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     HeadlessResult r;
     r.process = apptest::RunProcess(RAGDOLL_BINARY, args);

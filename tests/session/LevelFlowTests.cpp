@@ -234,7 +234,9 @@ TEST_P(RateUsScheduleTest, PromptsFirstAtTheThresholdThenByTheJump) {
 INSTANTIATE_TEST_SUITE_P(Jumps, RateUsScheduleTest,
                          ::testing::Values(RateUsCase{-1, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, RateUsCase{0, {3}},
                                            RateUsCase{3, {3, 6, 9, 12}}),
-                         [](const auto& tpi) { return "Jump" + std::string(tpi.param.jump < 0 ? "Minus1" : std::to_string(tpi.param.jump)); });
+                         [](const auto& tpi) {
+                             return "Jump" + std::string(tpi.param.jump < 0 ? "Minus1" : std::to_string(tpi.param.jump));
+                         });
 
 TEST_F(LevelFlowTest, FiveStarsEndThePrompts) {
     options.ragdollsPerLevel = 0;

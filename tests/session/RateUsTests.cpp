@@ -15,7 +15,8 @@ protected:
         auto& root = world->CreateObject("RateUsPanel");
         root.SetActive(false);
         panel = &root.AddComponent<RateUsManager>();
-        for (int s = 1; s <= 5; ++s) panel->starsObjects.emplace_back(&world->CreateObject("Star" + std::to_string(s), &root.transform()));
+        for (int s = 1; s <= 5; ++s)
+            panel->starsObjects.emplace_back(&world->CreateObject("Star" + std::to_string(s), &root.transform()));
         panel->localReviewPanel = &world->CreateObject("localReviewPanel", &root.transform());
         auto& loading = world->CreateObject("loadingImage", &root.transform());
         loading.SetActive(false);
@@ -106,12 +107,14 @@ TEST_P(ReviewFailureTest, IsLoggedAndThePanelClosesAfterFourSeconds) {
     EXPECT_TRUE(GlobalThread::FiveStarRated()) << "the prompt is not offered again";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ReviewFailureTest,
-    ::testing::Values(ReviewFailure{"Request", ReviewErrorCode::PlayStoreNotFound, ReviewErrorCode::NoError, false, "RequestReviewFlowError"},
-                      ReviewFailure{"Offline", ReviewErrorCode::NoError, ReviewErrorCode::NoError, true, "RequestReviewFlowError"},
-                      ReviewFailure{"Launch", ReviewErrorCode::NoError, ReviewErrorCode::InternalError, false, "LaunchReviewFlowError"}),
-    [](const auto& tpi) { return std::string(tpi.param.name); });
+INSTANTIATE_TEST_SUITE_P(Failures, ReviewFailureTest,
+                         ::testing::Values(ReviewFailure{"Request", ReviewErrorCode::PlayStoreNotFound, ReviewErrorCode::NoError,
+                                                         false, "RequestReviewFlowError"},
+                                           ReviewFailure{"Offline", ReviewErrorCode::NoError, ReviewErrorCode::NoError, true,
+                                                         "RequestReviewFlowError"},
+                                           ReviewFailure{"Launch", ReviewErrorCode::NoError, ReviewErrorCode::InternalError,
+                                                         false, "LaunchReviewFlowError"}),
+                         [](const auto& tpi) { return std::string(tpi.param.name); });
 
 TEST_F(RateUsTest, ALaunchWithATicketThatWasNotHandedOutFails) {
     auto launch = review().LaunchReviewFlow(PlayReviewInfo{99});

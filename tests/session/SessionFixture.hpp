@@ -5,31 +5,25 @@
 // loader, so a restart rebuilds it exactly as a reload of the real scene would.
 
 #include "game/attacks/GunSprint.hpp"
-#include "game/attacks/RegisterAttackTypes.hpp"
-#include "game/effects/RegisterEffectsTypes.hpp"
-#include "game/modes/RegisterModesTypes.hpp"
-#include "game/ragdoll/RegisterRagdollTypes.hpp"
-#include "game/session/RegisterSessionTypes.hpp"
-#include "platform/render/RegisterRenderTypes.hpp"
-#include "platform/ui/RegisterUiTypes.hpp"
-#include "services/ads/RegisterAdsTypes.hpp"
-#include "services/analytics/RegisterAnalyticsTypes.hpp"
-#include "services/rateus/RegisterRateUsTypes.hpp"
-#include "services/remoteconfig/RegisterRemoteConfigTypes.hpp"
 #include "game/attacks/HunterController.hpp"
 #include "game/attacks/KickController.hpp"
 #include "game/attacks/KnifeController.hpp"
+#include "game/attacks/RegisterAttackTypes.hpp"
 #include "game/attacks/ShootingController.hpp"
 #include "game/attacks/ShurikenController.hpp"
+#include "game/effects/RegisterEffectsTypes.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/modes/ModesManager.hpp"
 #include "game/modes/PlayerController.hpp"
-#include "game/ragdoll/characterscript.hpp"
-#include "game/session/GamePlayManager.hpp"
+#include "game/modes/RegisterModesTypes.hpp"
 #include "game/progress/GlobalThread.hpp"
-#include "game/session/LevelData.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
+#include "game/ragdoll/RegisterRagdollTypes.hpp"
+#include "game/ragdoll/characterscript.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "game/session/LevelData.hpp"
+#include "game/session/RegisterSessionTypes.hpp"
 #include "game/session/TutorialManager.hpp"
 #include "game/session/UIManager.hpp"
 #include "game/session/ZarnelException.hpp"
@@ -44,17 +38,23 @@
 #include "platform/core/World.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/MeshRenderer.hpp"
+#include "platform/render/RegisterRenderTypes.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"
 #include "platform/sdk/Haptics.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/InputField.hpp"
+#include "platform/ui/RegisterUiTypes.hpp"
 #include "platform/ui/Text.hpp"
 #include "services/ads/AdsManagerWrapper.hpp"
 #include "services/ads/InGameAd.hpp"
 #include "services/ads/Korv_AdsManager.hpp"
+#include "services/ads/RegisterAdsTypes.hpp"
 #include "services/analytics/AnalyticsEvents.hpp"
 #include "services/analytics/FirebaseAnalytics.hpp"
+#include "services/analytics/RegisterAnalyticsTypes.hpp"
 #include "services/rateus/RateUsManager.hpp"
+#include "services/rateus/RegisterRateUsTypes.hpp"
+#include "services/remoteconfig/RegisterRemoteConfigTypes.hpp"
 #include "services/remoteconfig/RemoteConfigManager.hpp"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ using namespace game;
 struct SceneOptions {
     int levels = 8;
     int ragdollsPerLevel = 1;
-    bool inScene = true;           // in-scene levels; false: level assets "L0".. from `contentDir`
+    bool inScene = true; // in-scene levels; false: level assets "L0".. from `contentDir`
     int bodyMats = 2;
     bool canChangeColor = true;
 };
@@ -275,7 +275,8 @@ private:
         auto& gpm = sessionObj.AddComponent<GamePlayManager>();
         gpm.sfxAudio = &sessionObj.AddComponent<engine::AudioSource>();
         for (const char* clip : {"die1", "die2"})
-            gpm.ragdollDie.push_back(std::make_shared<engine::AudioClip>(engine::AudioClip{clip, engine::kAudioSampleRate, {0.1f}}));
+            gpm.ragdollDie.push_back(
+                std::make_shared<engine::AudioClip>(engine::AudioClip{clip, engine::kAudioSampleRate, {0.1f}}));
         for (int i = 0; i < o.bodyMats; ++i) {
             auto body = std::make_shared<engine::Material>();
             body->name = "Body" + std::to_string(i);

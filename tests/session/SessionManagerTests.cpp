@@ -83,7 +83,7 @@ struct ControllerCase {
     const char* rigOn;      // the one rig switched on, or ""
     const char* controller; // the one controller enabled, or ""
     bool storeButton;
-    int storedGun;          // -1: unchanged (0)
+    int storedGun; // -1: unchanged (0)
 };
 
 class ChangeControllerTest : public SessionTest, public ::testing::WithParamInterface<ControllerCase> {};

@@ -108,8 +108,8 @@ TEST_F(SettingsPanelTest, TheLinksOpenTheAddressesOfTheSettings) {
     auto& app = world->System<engine::Application>();
     settings->PrivacyPolicy();
     settings->ShowRateUs();
-    EXPECT_EQ(app.requestedUrls(), (std::vector<std::string>{"https://example.com/privacy",
-                                                             "https://store.example/details?id=" + app.identifier()}));
+    EXPECT_EQ(app.requestedUrls(),
+              (std::vector<std::string>{"https://example.com/privacy", "https://store.example/details?id=" + app.identifier()}));
 }
 
 } // namespace

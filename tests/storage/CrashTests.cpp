@@ -25,15 +25,15 @@ using storage_test::TempDir;
 // Write number i goes to one of kSlots keys, with the slot's type and a value made from i, so a
 // value read back tells which write left it.
 constexpr int kSlots = 23;
-constexpr int kMaxWrites = 1'000'000;  // far more than a child lives to make
+constexpr int kMaxWrites = 1'000'000; // far more than a child lives to make
 
 std::string SlotKey(int i) { return "k" + std::to_string(i % kSlots); }
 
 KeyValueStore::Value WriteValue(int i) {
     switch (i % kSlots % 3) {
-        case 0: return i;
-        case 1: return static_cast<float>(i) + 0.5f;  // exact below 2^22
-        default: return "value " + std::to_string(i) + std::string(static_cast<size_t>(i % 300), '*');
+    case 0: return i;
+    case 1: return static_cast<float>(i) + 0.5f; // exact below 2^22
+    default: return "value " + std::to_string(i) + std::string(static_cast<size_t>(i % 300), '*');
     }
 }
 
@@ -61,8 +61,8 @@ bool ReadReport(int fd, int32_t* value) {
 }
 
 struct KillPoint {
-    int afterReports;  // reports the parent waits for before the kill
-    int delayMicros;   // then this long, to land anywhere inside the next write
+    int afterReports; // reports the parent waits for before the kill
+    int delayMicros;  // then this long, to land anywhere inside the next write
 };
 
 TEST(KeyValueStoreCrash, AKilledWriterLosesNoReportedWriteAndLeavesNoCorruption) {
@@ -71,11 +71,11 @@ TEST(KeyValueStoreCrash, AKilledWriterLosesNoReportedWriteAndLeavesNoCorruption)
     // The child of each round reopens the file the previous child was killed on.
     const KillPoint killPoints[] = {{0, 0}, {0, 300}, {1, 0}, {7, 150}, {40, 0}, {90, 700}, {160, 50}};
 
-    std::map<std::string, KeyValueStore::Value> known;  // the store's content after the last round
+    std::map<std::string, KeyValueStore::Value> known; // the store's content after the last round
     int nextWrite = 0;
     for (const KillPoint& point : killPoints) {
-        SCOPED_TRACE("kill after " + std::to_string(point.afterReports) + " reports + " +
-                     std::to_string(point.delayMicros) + " us");
+        SCOPED_TRACE("kill after " + std::to_string(point.afterReports) + " reports + " + std::to_string(point.delayMicros) +
+                     " us");
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const int firstWrite = nextWrite;
@@ -119,8 +119,8 @@ TEST(KeyValueStoreCrash, AKilledWriterLosesNoReportedWriteAndLeavesNoCorruption)
         EXPECT_EQ(store->LastError(), "");
 
         known = std::move(actual);
-        nextWrite = reportedEnd + 1;  // skip the uncertain one, so values stay unique
+        nextWrite = reportedEnd + 1; // skip the uncertain one, so values stay unique
     }
 }
 
-}  // namespace
+} // namespace

@@ -59,9 +59,9 @@ TEST(DataFolder, ARelativeFolderBecomesAbsolute) {
 // Where the folder goes without --data-dir, by environment.
 struct EnvCase {
     const char* name;
-    std::optional<std::string> xdg;  // relative to the temp folder unless it starts with '!'
+    std::optional<std::string> xdg; // relative to the temp folder unless it starts with '!'
     bool home;
-    const char* expected;            // relative to the temp folder; nullptr for an error
+    const char* expected; // relative to the temp folder; nullptr for an error
 };
 
 class DataFolderDefault : public ::testing::TestWithParam<EnvCase> {};
@@ -86,16 +86,15 @@ TEST_P(DataFolderDefault, FollowsXdgThenHome) {
     EXPECT_TRUE(std::filesystem::is_directory(*folder));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DataFolderDefault,
-    ::testing::Values(
-        EnvCase{"Xdg", std::string("xdg"), true, "xdg/ragdoll"},
-        EnvCase{"XdgWithoutHome", std::string("xdg"), false, "xdg/ragdoll"},
-        EnvCase{"NoXdg", std::nullopt, true, "home/.local/share/ragdoll"},
-        EnvCase{"EmptyXdg", std::string("!"), true, "home/.local/share/ragdoll"},
-        EnvCase{"RelativeXdgIsIgnored", std::string("!relative/xdg"), true, "home/.local/share/ragdoll"},
-        EnvCase{"Nothing", std::nullopt, false, nullptr}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DataFolderDefault,
+                         ::testing::Values(EnvCase{"Xdg", std::string("xdg"), true, "xdg/ragdoll"},
+                                           EnvCase{"XdgWithoutHome", std::string("xdg"), false, "xdg/ragdoll"},
+                                           EnvCase{"NoXdg", std::nullopt, true, "home/.local/share/ragdoll"},
+                                           EnvCase{"EmptyXdg", std::string("!"), true, "home/.local/share/ragdoll"},
+                                           EnvCase{"RelativeXdgIsIgnored", std::string("!relative/xdg"), true,
+                                                   "home/.local/share/ragdoll"},
+                                           EnvCase{"Nothing", std::nullopt, false, nullptr}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(DataFolder, AFolderThatCannotBeCreatedIsAnErrorNamingIt) {
     TempDir dir;
@@ -110,4 +109,4 @@ TEST(DataFolder, AFolderThatCannotBeCreatedIsAnErrorNamingIt) {
     EXPECT_NE(error.find("empty"), std::string::npos) << error;
 }
 
-}  // namespace
+} // namespace

@@ -30,9 +30,7 @@ std::string ReadBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 class KeyValueStoreTest : public ::testing::Test {
 protected:
@@ -57,14 +55,14 @@ TEST_F(KeyValueStoreTest, EveryTypeIsKeptAcrossCloseAndReopen) {
         EXPECT_TRUE(store->SetString("empty", ""));
         EXPECT_TRUE(store->SetString("zero byte", withZeroByte));
         EXPECT_TRUE(store->SetString("mode_config_json", large));
-        EXPECT_TRUE(store->SetInt("", 5));  // the empty key is a key like any other
+        EXPECT_TRUE(store->SetInt("", 5)); // the empty key is a key like any other
     }
     auto store = OpenOrFail(file);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetInt("LevelNum"), 12);
     EXPECT_EQ(store->GetInt("min"), std::numeric_limits<int>::min());
     EXPECT_EQ(store->GetInt("max"), std::numeric_limits<int>::max());
-    EXPECT_EQ(store->GetFloat("volume"), 0.1f);  // bit-exact, not just close
+    EXPECT_EQ(store->GetFloat("volume"), 0.1f); // bit-exact, not just close
     EXPECT_EQ(store->GetFloat("negative"), -1234.5678f);
     EXPECT_EQ(store->GetFloat("infinite"), std::numeric_limits<float>::infinity());
     EXPECT_EQ(store->GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
@@ -100,7 +98,7 @@ TEST(KeyValueStore, AbsentKeysReadAsTheDefault) {
     EXPECT_EQ(store->GetFloat("speed", 2.5f), 2.5f);
     EXPECT_EQ(store->GetString("name"), "");
     EXPECT_EQ(store->GetString("name", "guest"), "guest");
-    EXPECT_FALSE(store->HasKey("isSoundon"));  // reading a default does not store it
+    EXPECT_FALSE(store->HasKey("isSoundon")); // reading a default does not store it
     EXPECT_EQ(store->LastError(), "");
 }
 
@@ -124,15 +122,14 @@ TEST_P(KeyValueStoreCrossRead, ReadsOfAnotherTypeGiveTheDefault) {
     EXPECT_EQ(store->GetString("k", "def"), c.asString);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeyValueStoreCrossRead,
-    ::testing::Values(
-        // An int widens to float; nothing else converts.
-        CrossRead{"Int", [](KeyValueStore& s) { s.SetInt("k", 7); }, 7, 7.0f, "def"},
-        CrossRead{"Float", [](KeyValueStore& s) { s.SetFloat("k", 2.75f); }, -1, 2.75f, "def"},
-        CrossRead{"WholeFloat", [](KeyValueStore& s) { s.SetFloat("k", 3.0f); }, -1, 3.0f, "def"},
-        CrossRead{"NumericString", [](KeyValueStore& s) { s.SetString("k", "42"); }, -1, -1.0f, "42"}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, KeyValueStoreCrossRead,
+                         ::testing::Values(
+                             // An int widens to float; nothing else converts.
+                             CrossRead{"Int", [](KeyValueStore& s) { s.SetInt("k", 7); }, 7, 7.0f, "def"},
+                             CrossRead{"Float", [](KeyValueStore& s) { s.SetFloat("k", 2.75f); }, -1, 2.75f, "def"},
+                             CrossRead{"WholeFloat", [](KeyValueStore& s) { s.SetFloat("k", 3.0f); }, -1, 3.0f, "def"},
+                             CrossRead{"NumericString", [](KeyValueStore& s) { s.SetString("k", "42"); }, -1, -1.0f, "42"}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(KeyValueStoreTest, SettingAnotherTypeReplacesTheValue) {
     {
@@ -169,7 +166,7 @@ TEST_F(KeyValueStoreTest, DeletedKeysAreGoneAfterReopen) {
         EXPECT_EQ(store->Keys(), (std::vector<std::string>{"a", "c"}));
         EXPECT_TRUE(store->DeleteAll());
         EXPECT_TRUE(store->Keys().empty());
-        EXPECT_TRUE(store->SetInt("after", 1));  // still usable after clearing
+        EXPECT_TRUE(store->SetInt("after", 1)); // still usable after clearing
     }
     auto store = OpenOrFail(file);
     ASSERT_NE(store, nullptr);
@@ -221,7 +218,7 @@ TEST_F(KeyValueStoreTest, AWriteWaitsForAnotherConnectionsLock) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         other.Exec("COMMIT");
     });
-    const bool written = store->SetInt("mine", 2);  // blocks until the other side commits
+    const bool written = store->SetInt("mine", 2); // blocks until the other side commits
     release.join();
     EXPECT_TRUE(written) << store->LastError();
     EXPECT_EQ(store->GetInt("other"), 1);
@@ -229,7 +226,7 @@ TEST_F(KeyValueStoreTest, AWriteWaitsForAnotherConnectionsLock) {
 }
 
 TEST_F(KeyValueStoreTest, AnEmptyFileBecomesAnEmptyStore) {
-    WriteBytes(file, "");  // what a crash right after creating the file leaves
+    WriteBytes(file, ""); // what a crash right after creating the file leaves
     auto store = OpenOrFail(file);
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(store->Keys().empty());
@@ -241,7 +238,7 @@ struct BadFile {
     const char* name;
     // Makes the bad file in the given folder and returns the path to open.
     std::function<std::filesystem::path(const std::filesystem::path&)> make;
-    const char* reason;  // part of the message
+    const char* reason; // part of the message
 };
 
 class KeyValueStoreBadFile : public ::testing::TestWithParam<BadFile> {};
@@ -260,7 +257,7 @@ TEST_P(KeyValueStoreBadFile, IsRefusedWithAMessageNamingTheFile) {
     if (isFile) {
         EXPECT_TRUE(ReadBytes(file) == before) << "the file was changed";
     }
-    EXPECT_EQ(KeyValueStore::Open(file, nullptr), nullptr);  // no message wanted: still no crash
+    EXPECT_EQ(KeyValueStore::Open(file, nullptr), nullptr); // no message wanted: still no crash
 }
 
 std::filesystem::path MakeCorruptStore(const std::filesystem::path& dir) {
@@ -279,34 +276,34 @@ std::filesystem::path MakeCorruptStore(const std::filesystem::path& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyValueStoreBadFile,
-    ::testing::Values(
-        BadFile{"Text",
-                [](const auto& dir) {
-                    WriteBytes(dir / "prefs.sqlite", "LevelNum=3\nisSoundon=1\n" + std::string(2000, '#'));
-                    return dir / "prefs.sqlite";
-                },
-                "not a database"},
-        BadFile{"Folder",
-                [](const auto& dir) {
-                    std::filesystem::create_directory(dir / "prefs.sqlite");
-                    return dir / "prefs.sqlite";
-                },
-                "folder"},
-        BadFile{"MissingFolder", [](const auto& dir) { return dir / "missing" / "prefs.sqlite"; }, "unable to open"},
-        BadFile{"AnotherProgramsDatabase",
-                [](const auto& dir) {
-                    SqliteProbe(dir / "prefs.sqlite").Exec("CREATE TABLE scores (name TEXT, points INTEGER)");
-                    return dir / "prefs.sqlite";
-                },
-                "another program"},
-        BadFile{"NewerFormat",
-                [](const auto& dir) {
-                    KeyValueStore::Open(dir / "prefs.sqlite", nullptr).reset();
-                    SqliteProbe(dir / "prefs.sqlite").Exec("PRAGMA user_version = 99");
-                    return dir / "prefs.sqlite";
-                },
-                "newer version"},
-        BadFile{"Corrupt", MakeCorruptStore, "corrupt"}),
+    ::testing::Values(BadFile{"Text",
+                              [](const auto& dir) {
+                                  WriteBytes(dir / "prefs.sqlite", "LevelNum=3\nisSoundon=1\n" + std::string(2000, '#'));
+                                  return dir / "prefs.sqlite";
+                              },
+                              "not a database"},
+                      BadFile{"Folder",
+                              [](const auto& dir) {
+                                  std::filesystem::create_directory(dir / "prefs.sqlite");
+                                  return dir / "prefs.sqlite";
+                              },
+                              "folder"},
+                      BadFile{"MissingFolder", [](const auto& dir) { return dir / "missing" / "prefs.sqlite"; },
+                              "unable to open"},
+                      BadFile{"AnotherProgramsDatabase",
+                              [](const auto& dir) {
+                                  SqliteProbe(dir / "prefs.sqlite").Exec("CREATE TABLE scores (name TEXT, points INTEGER)");
+                                  return dir / "prefs.sqlite";
+                              },
+                              "another program"},
+                      BadFile{"NewerFormat",
+                              [](const auto& dir) {
+                                  KeyValueStore::Open(dir / "prefs.sqlite", nullptr).reset();
+                                  SqliteProbe(dir / "prefs.sqlite").Exec("PRAGMA user_version = 99");
+                                  return dir / "prefs.sqlite";
+                              },
+                              "newer version"},
+                      BadFile{"Corrupt", MakeCorruptStore, "corrupt"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-}  // namespace
+} // namespace

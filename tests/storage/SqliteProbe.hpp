@@ -47,4 +47,4 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-}  // namespace storage_test
+} // namespace storage_test

@@ -29,4 +29,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace storage_test
+} // namespace storage_test

@@ -17,9 +17,9 @@ TEST(Ease, ShapesInBetween) {
         Ease ease;
         float t, value;
     } table[] = {
-        {Ease::Linear, 0.3f, 0.3f},      {Ease::InQuad, 0.5f, 0.25f},    {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::Linear, 0.3f, 0.3f},       {Ease::InQuad, 0.5f, 0.25f},      {Ease::OutQuad, 0.5f, 0.75f},
         {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f}, {Ease::OutCubic, 0.5f, 0.875f},
-        {Ease::InOutSine, 0.5f, 0.5f},   {Ease::InCubic, 0.5f, 0.125f},  {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::InOutSine, 0.5f, 0.5f},    {Ease::InCubic, 0.5f, 0.125f},    {Ease::OutBounce, 0.5f, 0.765625f},
     };
     for (auto& c : table) EXPECT_NEAR(EaseValue(c.ease, c.t), c.value, 1e-5f) << EnumName(c.ease) << " at " << c.t;
 

@@ -17,7 +17,8 @@ struct TweenFixture : ::testing::Test {
     }
 
     engine::Tween FloatTween(float& value, float end, float duration) {
-        return engine::DOTo(world, [&value] { return value; }, [&value](float v) { value = v; }, end, duration)
+        return engine::DOTo(
+                   world, [&value] { return value; }, [&value](float v) { value = v; }, end, duration)
             .SetEase(engine::Ease::Linear);
     }
 };

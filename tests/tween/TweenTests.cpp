@@ -161,7 +161,8 @@ TEST(TweenHandle, OutlivesItsWorld) {
     {
         World world;
         float v = 0;
-        t = DOTo(world, [&] { return v; }, [&](float x) { v = x; }, 1, 1);
+        t = DOTo(
+            world, [&] { return v; }, [&](float x) { v = x; }, 1, 1);
     }
     EXPECT_FALSE(t.IsActive());
     t.Restart();

@@ -34,14 +34,23 @@ TEST_F(UiFixture, ContentBuildsUiByTypeAndFieldNames) {
                {{"sortingOrder", 3}, {"scaleMode", "ScaleWithScreenSize"}, {"referenceResolution", {540, 960}}});
     ReadFields(*canvas.AddComponent(*TypeRegistry::Global().Find("RectTransform")), nlohmann::json::object());
     GameObject& bar = world.CreateObject("LoadingBar", &canvas.transform());
-    ReadFields(*bar.AddComponent(*TypeRegistry::Global().Find("RectTransform")),
-               {{"anchorMin", {0, 0}}, {"anchorMax", {1, 0}}, {"pivot", {0.5, 0}}, {"sizeDelta", {-40, 30}},
-                {"anchoredPosition", {0, 100}}});
-    ReadFields(*bar.AddComponent(*TypeRegistry::Global().Find("Image")),
-               {{"sprite", "bar"}, {"type", "Filled"}, {"fillMethod", "Horizontal"}, {"fillOrigin", 0},
-                {"fillAmount", 0.25}, {"color", "#ff0000"}, {"raycastTarget", false}, {"preserveAspect", false}});
-    ReadFields(*bar.AddComponent(*TypeRegistry::Global().Find("Button")),
-               {{"interactable", false}, {"transition", "None"}, {"pressedColor", {0.5, 0.5, 0.5}}, {"onClick", nlohmann::json::array()}});
+    ReadFields(*bar.AddComponent(*TypeRegistry::Global().Find("RectTransform")), {{"anchorMin", {0, 0}},
+                                                                                  {"anchorMax", {1, 0}},
+                                                                                  {"pivot", {0.5, 0}},
+                                                                                  {"sizeDelta", {-40, 30}},
+                                                                                  {"anchoredPosition", {0, 100}}});
+    ReadFields(*bar.AddComponent(*TypeRegistry::Global().Find("Image")), {{"sprite", "bar"},
+                                                                          {"type", "Filled"},
+                                                                          {"fillMethod", "Horizontal"},
+                                                                          {"fillOrigin", 0},
+                                                                          {"fillAmount", 0.25},
+                                                                          {"color", "#ff0000"},
+                                                                          {"raycastTarget", false},
+                                                                          {"preserveAspect", false}});
+    ReadFields(*bar.AddComponent(*TypeRegistry::Global().Find("Button")), {{"interactable", false},
+                                                                           {"transition", "None"},
+                                                                           {"pressedColor", {0.5, 0.5, 0.5}},
+                                                                           {"onClick", nlohmann::json::array()}});
 
     auto visible = ui.CollectVisible();
     ASSERT_EQ(visible.size(), 1u);
@@ -51,7 +60,8 @@ TEST_F(UiFixture, ContentBuildsUiByTypeAndFieldNames) {
     EXPECT_EQ(canvas.GetComponent<Canvas>()->sortingOrder, 3);
 
     const TypeInfo* field = TypeRegistry::Global().Find("InputField");
-    for (const char* f : {"text", "textComponent", "placeholder", "characterLimit", "contentType", "onEndEdit", "onValueChanged", "interactable"})
+    for (const char* f :
+         {"text", "textComponent", "placeholder", "characterLimit", "contentType", "onEndEdit", "onValueChanged", "interactable"})
         EXPECT_NE(field->FindField(f), nullptr) << f;
     EXPECT_NE(TypeRegistry::Global().Find("Image")->FindMethod("SetNativeSize"), nullptr);
     EXPECT_NE(TypeRegistry::Global().Find("Button")->FindMethod("SetInteractable"), nullptr);

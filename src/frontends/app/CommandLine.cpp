@@ -36,10 +36,8 @@ bool LooksNumeric(std::string_view text) {
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
     bool digit = false;
     for (char c : text) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-')
-            return false;
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c != '.' && c != 'e' && c != 'E' && c != '+' && c != '-') return false;
     }
     return digit;
 }
@@ -118,8 +116,7 @@ const std::vector<OptionSpec>& Options() {
          }},
         {"--data-dir", "DIR", "folder of the device store and the event files (default $XDG_DATA_HOME/ragdoll)",
          PathValue(&LaunchOptions::dataDir)},
-        {"--pref", "KEY=VALUE",
-         "store VALUE under KEY before start: an integer, a decimal number, else a string (repeatable)",
+        {"--pref", "KEY=VALUE", "store VALUE under KEY before start: an integer, a decimal number, else a string (repeatable)",
          [](const std::string& v, LaunchOptions& o, std::string& error) {
              size_t eq = v.find('=');
              if (eq == std::string::npos) {
@@ -196,8 +193,7 @@ bool ParsePrefValue(std::string_view text, engine::KeyValueStore::Value& value, 
         double d = 0;
         auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
         if (end == t.data() + t.size()) {
-            if (ec == std::errc::result_out_of_range ||
-                (ec == std::errc() && std::abs(d) > std::numeric_limits<float>::max())) {
+            if (ec == std::errc::result_out_of_range || (ec == std::errc() && std::abs(d) > std::numeric_limits<float>::max())) {
                 error = Quoted(text) + " is outside the range of a stored decimal number";
                 return false;
             }
@@ -225,15 +221,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, LaunchOptions& optio
             if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
                 for (const OptionSpec& s : table)
                     if (s.name == std::string_view(arg).substr(0, eq)) {
-                        error = "unknown option " + Quoted(arg) + ": give the value after a space, as in " +
-                                std::string(s.name) + " " + arg.substr(eq + 1);
+                        error = "unknown option " + Quoted(arg) + ": give the value after a space, as in " + std::string(s.name) +
+                                " " + arg.substr(eq + 1);
                         return false;
                     }
             }
-            if (arg.rfind("-", 0) == 0)
-                error = "unknown option " + Quoted(arg);
-            else
-                error = "unexpected argument " + Quoted(arg) + " (options start with --)";
+            if (arg.rfind("-", 0) == 0) error = "unknown option " + Quoted(arg);
+            else error = "unexpected argument " + Quoted(arg) + " (options start with --)";
             return false;
         }
         std::string value;
@@ -263,10 +257,8 @@ std::string UsageText() {
         std::string left = "  " + std::string(s.name);
         if (!s.valueName.empty()) left += " " + std::string(s.valueName);
         out << left;
-        if (left.size() < 24)
-            out << std::string(24 - left.size(), ' ');
-        else
-            out << "\n" << std::string(24, ' ');
+        if (left.size() < 24) out << std::string(24 - left.size(), ' ');
+        else out << "\n" << std::string(24, ' ');
         out << s.help << "\n";
     }
     out << "\nExit status: 0 when the run ended normally, 2 for a bad option or a bad input file\n"

@@ -78,8 +78,8 @@ bool CheckRemoteConfig(const nlohmann::json& doc, const fs::path& file, std::str
     }
     for (auto& [key, value] : doc.items()) {
         if (!value.is_boolean() && !value.is_number() && !value.is_string()) {
-            error = label + ": \"" + key + "\": expected a boolean, a number or a string, got " +
-                    std::string(JsonTypeName(value));
+            error =
+                label + ": \"" + key + "\": expected a boolean, a number or a string, got " + std::string(JsonTypeName(value));
             return false;
         }
     }
@@ -186,8 +186,8 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
     if (options_.adsFile) {
         if (!ReadJsonFile(*options_.adsFile, "--ads", adsConfig_, error)) return false;
         if (!adsConfig_.is_object()) {
-            error = FileLabel("--ads", *options_.adsFile) + ": expected a JSON object, got " +
-                    std::string(JsonTypeName(adsConfig_));
+            error =
+                FileLabel("--ads", *options_.adsFile) + ": expected a JSON object, got " + std::string(JsonTypeName(adsConfig_));
             return false;
         }
     }
@@ -243,15 +243,14 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
     appSettings.identifier = settings_.identifier;
     appSettings.targetFrameRate = settings_.targetFrameRate;
     appSettings.platform = options_.platform;
-    appSettings.reachability = options_.offline ? engine::NetworkReachability::NotReachable
-                                                : engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    appSettings.reachability =
+        options_.offline ? engine::NetworkReachability::NotReachable : engine::NetworkReachability::ReachableViaLocalAreaNetwork;
     appSettings.persistentDataPath = dataFolder_;
     application_ = &world_->AddSystem<engine::Application>(*world_, appSettings);
     application_->SetStore(store_.get());
 
-    engine::Log::Info("ragdoll ", settings_.identifier, " on ", engine::ToString(options_.platform), ": scene ",
-                      sceneName, ", seed ", seed_, ", data folder ", dataFolder_.string(),
-                      options_.offline ? ", offline" : "");
+    engine::Log::Info("ragdoll ", settings_.identifier, " on ", engine::ToString(options_.platform), ": scene ", sceneName,
+                      ", seed ", seed_, ", data folder ", dataFolder_.string(), options_.offline ? ", offline" : "");
 
     for (const GameModule& m : modules.modules())
         if (m.registerTypes) m.registerTypes();
@@ -297,10 +296,8 @@ nlohmann::json GameApp::PrefsJson() const {
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, float>)
-                    out[entry.key] = FloatJson(v);
-                else
-                    out[entry.key] = v;
+                if constexpr (std::is_same_v<V, float>) out[entry.key] = FloatJson(v);
+                else out[entry.key] = v;
             },
             entry.value);
     }

@@ -37,8 +37,7 @@ public:
     // Builds the app with the modules of AddGameModules().
     static std::unique_ptr<GameApp> Create(const LaunchOptions& options, std::string& error);
     // Builds the app with the given modules (tests).
-    static std::unique_ptr<GameApp> Create(const LaunchOptions& options, const ModuleList& modules,
-                                           std::string& error);
+    static std::unique_ptr<GameApp> Create(const LaunchOptions& options, const ModuleList& modules, std::string& error);
     ~GameApp();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;

@@ -21,11 +21,11 @@ struct PrefPreset {
 
 struct LaunchOptions {
     bool help = false;
-    bool headless = false;                 // no window even when a display exists
-    int fps = 60;                          // the virtual clock's frames per second
-    std::optional<int64_t> frames;         // stop after this many frames
-    std::optional<double> seconds;         // stop after this many virtual seconds
-    std::optional<uint64_t> seed;          // without one, a fresh seed is picked and logged
+    bool headless = false;         // no window even when a display exists
+    int fps = 60;                  // the virtual clock's frames per second
+    std::optional<int64_t> frames; // stop after this many frames
+    std::optional<double> seconds; // stop after this many virtual seconds
+    std::optional<uint64_t> seed;  // without one, a fresh seed is picked and logged
     std::optional<std::filesystem::path> dataDir;
     std::vector<PrefPreset> prefs;
     std::optional<std::filesystem::path> inputFile;
@@ -38,8 +38,8 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> prefsOut;
     std::optional<std::filesystem::path> uiOut;
     std::optional<std::filesystem::path> screenshot;
-    std::optional<std::string> scene;      // without one, the app settings' start scene
-    std::filesystem::path contentDir;      // the content folder (default: the source tree's)
+    std::optional<std::string> scene; // without one, the app settings' start scene
+    std::filesystem::path contentDir; // the content folder (default: the source tree's)
 
     // Chosen by the executable from --headless and the display, not parsed.
     engine::RuntimePlatform platform = engine::RuntimePlatform::Headless;

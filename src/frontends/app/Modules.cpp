@@ -23,9 +23,9 @@
 #include "platform/core/Log.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/input/RegisterInputTypes.hpp"
-#include "platform/ui/RegisterUiTypes.hpp"
 #include "platform/render/RegisterRenderTypes.hpp"
 #include "platform/render/RenderSystem.hpp"
+#include "platform/ui/RegisterUiTypes.hpp"
 #include "platform/ui/UiSystem.hpp"
 #if RAGDOLL_HAVE_PHYSICS
 #include "platform/physics/PhysicsSystem.hpp"
@@ -52,8 +52,7 @@ void AddGameModules(ModuleList& modules) {
 #if RAGDOLL_HAVE_TWEEN
     modules.Add({"tween", engine::RegisterTweenTypes, [](GameApp& app) { app.world().System<engine::TweenSystem>(); }});
 #endif
-    modules.Add({"animation", engine::RegisterAnimationTypes,
-                 [](GameApp& app) {
+    modules.Add({"animation", engine::RegisterAnimationTypes, [](GameApp& app) {
                      // Animation sets are read from the content folder the run was given.
                      engine::AnimationLibrary::Global().SetDirectory((app.options().contentDir / "animations").string());
                      engine::AnimationSystem::Install(app.world());
@@ -86,8 +85,8 @@ void AddGameModules(ModuleList& modules) {
                      // Every analytics, progression and attribution event as a JSON line: this run's
                      // alone in a file named by --events, appended in the data folder's own file.
                      const bool named = app.options().eventsFile.has_value();
-                     auto file = std::make_shared<std::ofstream>(
-                         app.eventsFile(), named ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+                     auto file = std::make_shared<std::ofstream>(app.eventsFile(), named ? std::ios::out | std::ios::trunc
+                                                                                         : std::ios::out | std::ios::app);
                      if (!*file) {
                          engine::Log::Error("analytics: cannot write ", app.eventsFile().string());
                          return;

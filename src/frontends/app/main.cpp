@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
 
     // Started plainly on a machine with no display (a server, a terminal): show the game working
     // by letting the bot play a minute of it, and say how many levels it won.
-    const bool showcase = !desktop && !options.headless && !options.frames && !options.seconds && !options.autoplay &&
-                          !options.inputFile;
+    const bool showcase =
+        !desktop && !options.headless && !options.frames && !options.seconds && !options.autoplay && !options.inputFile;
     auto levelsWon = std::make_shared<LinePrefixCounter>("Progression complete:");
     if (showcase) {
         options.autoplay = true;
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
         HeadlessResult result = RunHeadless(*app);
         std::cout << DescribeRun(*app, result, *counter) << std::flush;
         if (showcase)
-            std::cout << "The bot won " << levelsWon->count() << " level" << (levelsWon->count() == 1 ? "" : "s")
-                      << " in " << *options.seconds << " s of play (run with a display to play it yourself)\n"
+            std::cout << "The bot won " << levelsWon->count() << " level" << (levelsWon->count() == 1 ? "" : "s") << " in "
+                      << *options.seconds << " s of play (run with a display to play it yourself)\n"
                       << std::flush;
     }
 

@@ -1,9 +1,9 @@
 #include "frontends/desktop/DebugOverlay.hpp"
 
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 namespace ragdoll::desktop {
 

@@ -20,7 +20,7 @@ struct OverlayInfo {
     double physicsStepMs = -1; // one fixed step (FixedUpdate, physics, contacts); < 0 before the first
     int bodies = -1;           // < 0 when the world has no physics
     int meshDraws = 0, triangles = 0, lines = 0, particles = 0, uiElements = 0;
-    int level = -1;            // the player's level number; < 0 when the game has none
+    int level = -1; // the player's level number; < 0 when the game has none
     std::vector<std::pair<std::string, std::string>> extra;
 };
 

@@ -54,7 +54,7 @@ DesktopResult RunDesktop(GameApp& app, const DesktopOptions& options) {
         const engine::KeyValueStore& store = app.store();
         // The number the HUD shows: the first pass's index, then the count after it, plus one.
         info.level = (store.GetInt("AllLevelCompleted", 0) != 0 ? store.GetInt("AfterGameCompleteLevelNum", 0)
-                                                                 : store.GetInt("LevelNum", 0)) +
+                                                                : store.GetInt("LevelNum", 0)) +
                      1;
         info.extra.emplace_back("scene", app.world().sceneName());
     };

@@ -2,8 +2,8 @@
 
 #include "frontends/desktop/AudioDevice.hpp"
 #include "frontends/desktop/Font.hpp"
-#include "frontends/desktop/Screenshot.hpp"
 #include "frontends/desktop/SceneRenderer.hpp"
+#include "frontends/desktop/Screenshot.hpp"
 #include "frontends/desktop/UiRenderer.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/core/Log.hpp"

@@ -23,18 +23,18 @@ class World;
 namespace ragdoll::desktop {
 
 struct DesktopOptions {
-    int width = 540;                  // portrait, like the phone
+    int width = 540; // portrait, like the phone
     int height = 960;
     bool resizable = true;
     std::string title = "Ragdoll";
     std::optional<std::filesystem::path> screenshot; // PNG of the last frame
-    std::optional<int64_t> frames;    // stop after this many frames
-    std::optional<double> seconds;    // stop after this much real time
+    std::optional<int64_t> frames;                   // stop after this many frames
+    std::optional<double> seconds;                   // stop after this much real time
     // Frames per second to cap at; unset follows the application facade (60 by default),
     // <= 0 runs uncapped (for measuring).
     std::optional<int> frameRateCap;
-    bool showOverlay = false;         // F1 toggles it
-    std::filesystem::path font;       // empty: DejaVu Sans
+    bool showOverlay = false;   // F1 toggles it
+    std::filesystem::path font; // empty: DejaVu Sans
 };
 
 struct DesktopHooks {
@@ -49,8 +49,8 @@ struct DesktopHooks {
 };
 
 struct DesktopResult {
-    bool opened = false;           // the window and the OpenGL context came up
-    std::string error;             // why not, or what failed later (screenshot)
+    bool opened = false; // the window and the OpenGL context came up
+    std::string error;   // why not, or what failed later (screenshot)
     int64_t frames = 0;
     double realSeconds = 0;
     double averageFps = 0;

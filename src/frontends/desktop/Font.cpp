@@ -144,7 +144,7 @@ TextLayout Font::Layout(std::string_view utf8, const engine::Rect& box, float pi
             bake = &b;
             break;
         }
-    const float scale = pixelSize / bake->size;                         // baked pixels to screen pixels
+    const float scale = pixelSize / bake->size;                           // baked pixels to screen pixels
     const float em = stbtt_ScaleForMappingEmToPixels(&f.info, pixelSize); // font units to screen pixels
     const float ascent = static_cast<float>(f.ascent) * em;
     const float lineHeight = static_cast<float>(f.ascent - f.descent + f.lineGap) * em;

@@ -24,9 +24,9 @@ struct GlyphQuad {
 struct TextLayout {
     std::vector<GlyphQuad> glyphs;
     int lineCount = 0;
-    float width = 0;      // of the widest line
-    float height = 0;     // of all lines
-    engine::Vec2 caret;   // where the next character would go (baseline)
+    float width = 0;    // of the widest line
+    float height = 0;   // of all lines
+    engine::Vec2 caret; // where the next character would go (baseline)
     float lineHeight = 0;
 };
 

@@ -95,10 +95,14 @@ void BuildSampleScene(World& world, int figures, SampleScene& scene) {
     sun.transform().SetEulerAngles({50, -30, 0});
     sun.AddComponent<Light>().intensity = 1.0f;
 
-    Piece(world, "Floor", nullptr, Mesh::GetPrimitive(PrimitiveType::Plane), {0, 0, 4}, {2, 1, 2}, MakeMaterial(SampleScene::kFloor));
-    Piece(world, "Wall", nullptr, Mesh::GetPrimitive(PrimitiveType::Cube), {0, 2, 9}, {14, 4, 0.5f}, MakeMaterial(Color(0.55f, 0.57f, 0.66f)));
-    Piece(world, "Crate", nullptr, Mesh::GetPrimitive(PrimitiveType::Cube), {2.6f, 0.5f, 1.5f}, {1, 1, 1}, MakeMaterial(Color(0.72f, 0.52f, 0.28f)), {0, 30, 0});
-    Piece(world, "Barrel", nullptr, Mesh::GetPrimitive(PrimitiveType::Cylinder), {-2.6f, 0.6f, 1.8f}, {0.7f, 0.6f, 0.7f}, MakeMaterial(Color(0.25f, 0.35f, 0.75f)));
+    Piece(world, "Floor", nullptr, Mesh::GetPrimitive(PrimitiveType::Plane), {0, 0, 4}, {2, 1, 2},
+          MakeMaterial(SampleScene::kFloor));
+    Piece(world, "Wall", nullptr, Mesh::GetPrimitive(PrimitiveType::Cube), {0, 2, 9}, {14, 4, 0.5f},
+          MakeMaterial(Color(0.55f, 0.57f, 0.66f)));
+    Piece(world, "Crate", nullptr, Mesh::GetPrimitive(PrimitiveType::Cube), {2.6f, 0.5f, 1.5f}, {1, 1, 1},
+          MakeMaterial(Color(0.72f, 0.52f, 0.28f)), {0, 30, 0});
+    Piece(world, "Barrel", nullptr, Mesh::GetPrimitive(PrimitiveType::Cylinder), {-2.6f, 0.6f, 1.8f}, {0.7f, 0.6f, 0.7f},
+          MakeMaterial(Color(0.25f, 0.35f, 0.75f)));
 
     auto body = MakeMaterial(SampleScene::kFigure);
     auto head = MakeMaterial(Color(0.96f, 0.80f, 0.62f));

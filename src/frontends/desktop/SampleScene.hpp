@@ -18,9 +18,9 @@ struct SampleScene {
     static constexpr engine::Color kFigure{0.90f, 0.12f, 0.10f};
     static constexpr engine::Color kLabel{1, 1, 1};
 
-    engine::Text* label = nullptr;     // "LEVEL 1" at the top of the screen
-    engine::Button* button = nullptr;  // "TAP" at the bottom
-    int clicks = 0;                    // presses of the button that became clicks
+    engine::Text* label = nullptr;    // "LEVEL 1" at the top of the screen
+    engine::Button* button = nullptr; // "TAP" at the bottom
+    int clicks = 0;                   // presses of the button that became clicks
 };
 
 // Builds the scene into `world` with `figures` figures of 11 pieces each. The world gets the

@@ -359,7 +359,8 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
         Vec3 p{d->world.m[12], d->world.m[13], d->world.m[14]};
         return Vec3::Dot(p - view.position, view.forward);
     };
-    std::sort(opaque_.begin(), opaque_.end(), [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) < depthOf(b); });
+    std::sort(opaque_.begin(), opaque_.end(),
+              [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) < depthOf(b); });
     std::sort(transparent_.begin(), transparent_.end(),
               [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) > depthOf(b); });
 
@@ -477,7 +478,8 @@ void SceneRenderer::DrawParticles(const engine::RenderList& list, const engine::
             const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int k : {0, 1, 2, 0, 2, 3}) {
                 const Vec3& c = corners[k];
-                scratch_.insert(scratch_.end(), {c.x, c.y, c.z, uv[k][0], uv[k][1], pv.color.r, pv.color.g, pv.color.b, pv.color.a});
+                scratch_.insert(scratch_.end(),
+                                {c.x, c.y, c.z, uv[k][0], uv[k][1], pv.color.r, pv.color.g, pv.color.b, pv.color.a});
             }
         }
         SetBlend(batch.blend == BlendMode::Opaque ? BlendMode::Transparent : batch.blend);

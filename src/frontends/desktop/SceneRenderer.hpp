@@ -17,7 +17,7 @@ namespace ragdoll::desktop {
 struct SceneStats {
     int drawCalls = 0;
     int triangles = 0;
-    int uploads = 0;      // meshes sent to the GPU this frame (new or edited)
+    int uploads = 0; // meshes sent to the GPU this frame (new or edited)
     int cachedMeshes = 0;
 };
 

@@ -64,8 +64,10 @@ void UiBatch::AddRoundedRect(const Rect& r, float radius, Color c) {
     constexpr int kSteps = 6;
     std::vector<Vec2> fan;
     fan.push_back(r.Center());
-    const Vec2 centres[4] = {{r.xMax() - radius, r.y + radius}, {r.xMax() - radius, r.yMax() - radius},
-                             {r.x + radius, r.yMax() - radius}, {r.x + radius, r.y + radius}};
+    const Vec2 centres[4] = {{r.xMax() - radius, r.y + radius},
+                             {r.xMax() - radius, r.yMax() - radius},
+                             {r.x + radius, r.yMax() - radius},
+                             {r.x + radius, r.y + radius}};
     for (int q = 0; q < 4; ++q)
         for (int s = 0; s <= kSteps; ++s) {
             float a = (-90.0f + 90.0f * static_cast<float>(q) + 90.0f * static_cast<float>(s) / kSteps) * engine::Mathf::Deg2Rad;
@@ -150,7 +152,8 @@ bool UiRenderer::Init(const Font& font, std::string& error) {
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE, font.atlas().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.atlas().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -79,8 +79,8 @@ std::string DescribeRun(GameApp& app, const HeadlessResult& result, const LogCou
     for (size_t i = 0; i < roots.size() && i < kListed; ++i) {
         const engine::GameObject& o = *roots[i];
         engine::Vec3 p = o.transform().position();
-        out << "  " << std::left << std::setw(20) << o.name << std::right << " (" << p.x << ", " << p.y << ", " << p.z
-            << ")" << (o.activeInHierarchy() ? "" : " inactive") << "\n";
+        out << "  " << std::left << std::setw(20) << o.name << std::right << " (" << p.x << ", " << p.y << ", " << p.z << ")"
+            << (o.activeInHierarchy() ? "" : " inactive") << "\n";
     }
     if (roots.size() > kListed) out << "  ... and " << roots.size() - kListed << " more\n";
 

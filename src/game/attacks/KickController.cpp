@@ -141,7 +141,8 @@ void KickController::MoveKickTowardsTarget() {
     const engine::Vec3 aimed = targetPosition;
     const engine::Vec3 next = engine::Vec3::MoveTowards(strikeFrom_, aimed, moveSpeed * world().time().deltaTime);
     selectedObject->SetPosition(next);
-    HandleKickMovement(next, aimed, distaceToHit, [this] { StartRetract(); }, false);
+    HandleKickMovement(
+        next, aimed, distaceToHit, [this] { StartRetract(); }, false);
 }
 
 void KickController::HandleKickMovement(engine::Vec3 currentPos, engine::Vec3 targetPos, float /*distanceToHit*/,
@@ -166,13 +167,12 @@ void KickController::HandleKickMovement(engine::Vec3 currentPos, engine::Vec3 ta
 
     if (auto* body = currentTarget->gameObject().GetComponent<engine::Rigidbody>())
         HandleRigidbodyTarget(body, currentPos, targetPos, debugMode);
-    else
-        HandleNonEnemyTags(debugMode);
+    else HandleNonEnemyTags(debugMode);
     retractAction();
 }
 
-void KickController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 /*currentPos*/,
-                                           engine::Vec3 /*targetPos*/, bool debugMode) {
+void KickController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 /*currentPos*/, engine::Vec3 /*targetPos*/,
+                                           bool debugMode) {
     if (!targetRb) {
         engine::Log::Error("targetRb is null! Cannot apply force.");
         return;

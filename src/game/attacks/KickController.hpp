@@ -35,29 +35,29 @@ public:
     static inline engine::Ref<KickController> Instance; // the first controller that wakes
 
     // --- designer fields ------------------------------------------------------------------
-    float moveSpeed = 20;   // units per second to the target; the return runs at 1.25 x this
+    float moveSpeed = 20; // units per second to the target; the return runs at 1.25 x this
     // The shove of a strike: D x kickForce as a force over one physics step on the struck body
     // (D the unit direction of the last travel step toward the target).
     float kickForce = 1000;
-    float maxRange = 30;    // length of the aim ray; 300 from setup on
+    float maxRange = 30; // length of the aim ray; 300 from setup on
     engine::LayerMask targetLayer;
     engine::Ref<engine::Transform> selectedObject; // the limb that aims and travels (footObject)
     engine::Ref<engine::Transform> footObject;
-    engine::Ref<engine::Camera> mainCamera;         // the main camera when unset
-    engine::Ref<engine::GameObject> hitImpact;      // template copied at the struck point
+    engine::Ref<engine::Camera> mainCamera;                          // the main camera when unset
+    engine::Ref<engine::GameObject> hitImpact;                       // template copied at the struck point
     std::vector<engine::Ref<engine::GameObject>> hitImpactParticles; // one of them too, at random
-    float distaceToHit = 0.25f; // arrival distance; must be greater than 0
-    float _ForceApplytoRagDoll = 20; // F of the impact death registration
+    float distaceToHit = 0.25f;                                      // arrival distance; must be greater than 0
+    float _ForceApplytoRagDoll = 20;                                 // F of the impact death registration
 
     // --- runtime --------------------------------------------------------------------------
     engine::Ref<engine::Transform> currentTarget; // what the aim ray hit, or none
-    engine::Vec3 originalPosition;    // rest world position of the limb
-    engine::Vec3 originalEulerAngles; // rest world rotation, Euler degrees in [0, 360)
+    engine::Vec3 originalPosition;                // rest world position of the limb
+    engine::Vec3 originalEulerAngles;             // rest world rotation, Euler degrees in [0, 360)
     engine::Vec3 targetPosition;
     bool isKicking = false;
     bool isRetracting = false;
     float OriginalRange = 300;
-    engine::Vec3 originalKickPos;     // the limb's world position when the controller wakes
+    engine::Vec3 originalKickPos; // the limb's world position when the controller wakes
     RealTimeWait hold_time{0.2f};
 
     static void Reflect(engine::TypeBuilder<KickController>& t);

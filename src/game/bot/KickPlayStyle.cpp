@@ -20,14 +20,14 @@
 namespace game::bot {
 
 namespace {
-constexpr float kSlideFrom = 70;       // pixels from the target where the finger goes down
-constexpr int kSlideSteps = 3;         // moves onto the target
-constexpr double kSlideStep = 0.04;    // real seconds between them
-constexpr double kHold = 0.12;         // on the target before lifting
-constexpr double kGiveUp = 1.5;        // held without anything to aim at: lift over the floor
-constexpr double kStartTimeout = 0.5;  // a release the controller did not take
-constexpr double kTripTimeout = 40;    // longer than any trip the limb can make
-constexpr double kRetry = 0.25;        // nothing to aim at: look again after this
+constexpr float kSlideFrom = 70;      // pixels from the target where the finger goes down
+constexpr int kSlideSteps = 3;        // moves onto the target
+constexpr double kSlideStep = 0.04;   // real seconds between them
+constexpr double kHold = 0.12;        // on the target before lifting
+constexpr double kGiveUp = 1.5;       // held without anything to aim at: lift over the floor
+constexpr double kStartTimeout = 0.5; // a release the controller did not take
+constexpr double kTripTimeout = 40;   // longer than any trip the limb can make
+constexpr double kRetry = 0.25;       // nothing to aim at: look again after this
 
 engine::Camera* AimCamera(engine::World& world, KickController& kick) {
     if (kick.mainCamera) return kick.mainCamera.get();

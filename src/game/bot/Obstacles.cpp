@@ -1,9 +1,9 @@
 #include "game/bot/Obstacles.hpp"
 
 #include "game/modes/ModesManager.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
+#include "game/session/GamePlayManager.hpp"
 #include "game/session/UIManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"

@@ -51,16 +51,16 @@ std::optional<AimPoint> FindAimPoint(engine::World& world, engine::Camera& camer
     std::stable_sort(parts.begin(), parts.end(),
                      [](const engine::Transform* a, const engine::Transform* b) { return Preference(*a) < Preference(*b); });
     // Chest or hips first, as it comes: both are big and steady.
-    const int torso = static_cast<int>(std::count_if(parts.begin(), parts.end(),
-                                                     [](const engine::Transform* p) { return Preference(*p) < 2; }));
+    const int torso = static_cast<int>(
+        std::count_if(parts.begin(), parts.end(), [](const engine::Transform* p) { return Preference(*p) < 2; }));
     if (torso == 2 && random.Range(0, 2) == 1) std::swap(parts[0], parts[1]);
     for (engine::Transform* part : parts)
         if (auto aim = AimAt(world, camera, character, *part, mask, range)) return aim;
     return std::nullopt;
 }
 
-std::optional<AimPoint> AimAt(engine::World& world, engine::Camera& camera, characterscript& character,
-                              engine::Transform& part, engine::LayerMask mask, float range) {
+std::optional<AimPoint> AimAt(engine::World& world, engine::Camera& camera, characterscript& character, engine::Transform& part,
+                              engine::LayerMask mask, float range) {
     auto& input = world.System<engine::InputSystem>();
     const float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
     const engine::Vec3 s = camera.WorldToScreenPoint(part.position());

@@ -60,8 +60,8 @@ std::vector<characterscript*> LivingRagdolls();
 std::optional<AimPoint> FindAimPoint(engine::World& world, engine::Camera& camera, characterscript& character,
                                      engine::LayerMask mask, float range, engine::Random& random);
 // The screen point of one body part when it is in sight as above.
-std::optional<AimPoint> AimAt(engine::World& world, engine::Camera& camera, characterscript& character,
-                              engine::Transform& part, engine::LayerMask mask, float range);
+std::optional<AimPoint> AimAt(engine::World& world, engine::Camera& camera, characterscript& character, engine::Transform& part,
+                              engine::LayerMask mask, float range);
 // A screen point is free when no UI control or raycast graphic lies on it.
 bool ScreenPointFree(engine::World& world, engine::Vec2 point);
 

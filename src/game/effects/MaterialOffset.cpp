@@ -5,7 +5,9 @@
 namespace game {
 
 void MaterialOffset::Reflect(engine::TypeBuilder<MaterialOffset>& t) {
-    t.Field("mat", &MaterialOffset::mat).Field("x_offset", &MaterialOffset::x_offset).Field("y_offset", &MaterialOffset::y_offset);
+    t.Field("mat", &MaterialOffset::mat)
+        .Field("x_offset", &MaterialOffset::x_offset)
+        .Field("y_offset", &MaterialOffset::y_offset);
 }
 
 void MaterialOffset::Update() {

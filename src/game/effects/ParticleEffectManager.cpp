@@ -39,8 +39,7 @@ void ParticleEffectManager::Start() {
     }
 }
 
-engine::GameObject* ParticleEffectManager::SpawnParticle(const std::string& tag, engine::Vec3 position,
-                                                         engine::Quat rotation) {
+engine::GameObject* ParticleEffectManager::SpawnParticle(const std::string& tag, engine::Vec3 position, engine::Quat rotation) {
     auto it = poolDictionary.find(tag);
     if (it == poolDictionary.end()) {
         engine::Log::Error("No pool exists with tag ", tag);
@@ -57,8 +56,7 @@ engine::GameObject* ParticleEffectManager::SpawnParticle(const std::string& tag,
         engine::Log::Info("Spawning particle with tag: ", tag);
     } else {
         engine::Log::Warning("Expanding pool for tag: ", tag);
-        auto pool = std::find_if(particlePools.begin(), particlePools.end(),
-                                 [&](const ParticlePool& p) { return p.tag == tag; });
+        auto pool = std::find_if(particlePools.begin(), particlePools.end(), [&](const ParticlePool& p) { return p.tag == tag; });
         if (pool == particlePools.end() || !pool->prefab) {
             engine::Log::Error("No configuration found for pool with tag ", tag);
             return nullptr;
@@ -80,8 +78,7 @@ float ParticleEffectManager::ReturnDelay(engine::GameObject& copy) {
     return wait;
 }
 
-engine::Routine ParticleEffectManager::ReturnToPoolAfterNestedDuration(std::string tag,
-                                                                       engine::Ref<engine::GameObject> copy) {
+engine::Routine ParticleEffectManager::ReturnToPoolAfterNestedDuration(std::string tag, engine::Ref<engine::GameObject> copy) {
     if (!copy) co_return;
     co_await engine::Wait::Seconds(ReturnDelay(*copy));
     engine::GameObject* object = copy.get();

@@ -12,10 +12,8 @@ bool FieldCodec<game::ParticlePool>::Read(const nlohmann::json& j, game::Particl
     game::ParticlePool pool;
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = true;
-        if (it.key() == "tag")
-            ok = FieldCodec<std::string>::Read(*it, pool.tag, ctx);
-        else if (it.key() == "prefab")
-            ok = FieldCodec<Ref<GameObject>>::Read(*it, pool.prefab, ctx);
+        if (it.key() == "tag") ok = FieldCodec<std::string>::Read(*it, pool.tag, ctx);
+        else if (it.key() == "prefab") ok = FieldCodec<Ref<GameObject>>::Read(*it, pool.prefab, ctx);
         else if (it.key() == "poolSize") {
             ok = FieldCodec<int>::Read(*it, pool.poolSize, ctx);
             if (ok && pool.poolSize < 0) {

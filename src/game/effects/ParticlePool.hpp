@@ -14,9 +14,9 @@ class GameObject;
 namespace game {
 
 struct ParticlePool {
-    std::string tag;                     // the pool's name, asked for by SpawnParticle
+    std::string tag;                        // the pool's name, asked for by SpawnParticle
     engine::Ref<engine::GameObject> prefab; // the effect object copied into the pool
-    int poolSize = 0;                    // copies made when the manager starts
+    int poolSize = 0;                       // copies made when the manager starts
 };
 
 } // namespace game

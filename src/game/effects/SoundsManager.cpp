@@ -85,18 +85,15 @@ engine::AudioSource* SoundsManager::Source(const engine::Ref<engine::AudioSource
     return nullptr;
 }
 
-void SoundsManager::OneShot(const engine::Ref<engine::AudioSource>& source, const char* field,
-                            const engine::AudioClipRef& clip) {
+void SoundsManager::OneShot(const engine::Ref<engine::AudioSource>& source, const char* field, const engine::AudioClipRef& clip) {
     if (engine::AudioSource* s = Source(source, field)) s->PlayOneShot(clip);
 }
 
 void SoundsManager::Loop(const engine::Ref<engine::AudioSource>& source, const char* field, bool status) {
     engine::AudioSource* s = Source(source, field);
     if (!s) return;
-    if (status)
-        s->Play(); // from the beginning, even when it is already playing
-    else
-        s->Stop();
+    if (status) s->Play(); // from the beginning, even when it is already playing
+    else s->Stop();
 }
 
 void SoundsManager::PlayKickSound() { OneShot(shootingSource, "shootingSource", KickSound); }

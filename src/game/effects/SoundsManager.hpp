@@ -31,8 +31,8 @@ public:
     engine::Ref<engine::AudioSource> machineGunSource; // loops its own clip
     engine::Ref<engine::AudioSource> AKmSource;
     engine::Ref<engine::AudioSource> BazukaSource;
-    engine::Ref<engine::AudioSource> electricSource;   // loops its own clip
-    engine::Ref<engine::AudioSource> fireSource;       // loops its own clip
+    engine::Ref<engine::AudioSource> electricSource; // loops its own clip
+    engine::Ref<engine::AudioSource> fireSource;     // loops its own clip
 
     // --- clips ------------------------------------------------------------------------------
     engine::AudioClipRef DoorOpen, ConcreteBreak, WoodBreak, ToiletBreak, GlassBreak;
@@ -67,7 +67,7 @@ public:
     void PlayLoopAudioClipMethod();
     void PlayMachineSound(bool status); // true restarts from the beginning, false stops
     void PlayElectricSound(bool status);
-    void PlayfireSound(bool status);    // true starts only when not already playing
+    void PlayfireSound(bool status); // true starts only when not already playing
 
     void Awake() override;
 

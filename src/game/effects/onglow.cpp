@@ -13,10 +13,8 @@ void onglow::Reflect(engine::TypeBuilder<onglow>& t) {
 void onglow::OnEnable() { Invoke("glowon", kGlowDelay); }
 
 void onglow::glowon() {
-    if (engine::GameObject* g = glow.get())
-        g->SetActive(true);
-    else
-        engine::Log::Warning("onglow on ", gameObject().name, ": no glow object set");
+    if (engine::GameObject* g = glow.get()) g->SetActive(true);
+    else engine::Log::Warning("onglow on ", gameObject().name, ": no glow object set");
 }
 
 } // namespace game

@@ -6,8 +6,8 @@ namespace game {
 class IGameBehaviour {
 public:
     virtual ~IGameBehaviour() = default;
-    virtual void StartGame() = 0;                     // controls on
-    virtual void EnableControls(bool status) = 0;     // on after a short delay, or off at once
+    virtual void StartGame() = 0;                 // controls on
+    virtual void EnableControls(bool status) = 0; // on after a short delay, or off at once
 };
 
 } // namespace game

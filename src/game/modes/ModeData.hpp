@@ -18,19 +18,19 @@ class LevelInfo;
 
 struct ModeData {
     std::string ModeName;
-    int LevelUnlock = 0; // zero-based level index from which the mode is unlocked
+    int LevelUnlock = 0;                 // zero-based level index from which the mode is unlocked
     engine::Ref<engine::Button> _button; // its object carries the card's LevelInfo
     engine::Ref<engine::GameObject> modeLock;
     engine::Ref<engine::GameObject> SelectedObject;
     engine::Ref<engine::GameObject> unlockParticle; // marks a newly unlocked card
 
     // Over the store: only the value 1 reads as true.
-    bool isUnlocked() const;          // key ModeName, default 0
+    bool isUnlocked() const; // key ModeName, default 0
     void SetUnlocked(bool value) const;
-    bool isChecked() const;           // key ModeName + "C", default 1
+    bool isChecked() const; // key ModeName + "C", default 1
     void SetChecked(bool value) const;
 
-    LevelInfo* levelInfo() const;     // on the button's object, or nullptr
+    LevelInfo* levelInfo() const; // on the button's object, or nullptr
 };
 
 } // namespace game

@@ -37,8 +37,8 @@ public:
 
     static void Reflect(engine::TypeBuilder<ModesManager>& t);
 
-    void openModeManagerScreen();            // the HUD's mode button
-    void SwitchMode(int Index);              // a card's button, with its position
+    void openModeManagerScreen(); // the HUD's mode button
+    void SwitchMode(int Index);   // a card's button, with its position
     void CloseModeScreen();
     // `CurrentLevel`: the zero-based level now starting.
     void CheckUnlocked(int CurrentLevel);

@@ -1,10 +1,10 @@
 #include "game/modes/PlayerController.hpp"
 
 #include "game/attacks/GunSprint.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "game/progress/GameTypes.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
+#include "game/session/GamePlayManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"

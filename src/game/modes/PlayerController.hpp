@@ -32,19 +32,19 @@ class GunSprint;
 class PlayerController final : public engine::Component, public IGameBehaviour {
 public:
     // --- designer fields, in content order -----------------------------------------------------
-    engine::Ref<engine::Transform> CurrentGun;   // the equipped gun object
-    engine::Ref<engine::Transform> Pivot;        // parent of the guns, turned to the aim point
+    engine::Ref<engine::Transform> CurrentGun; // the equipped gun object
+    engine::Ref<engine::Transform> Pivot;      // parent of the guns, turned to the aim point
     engine::Ref<GunSprint> gunSprint;
     engine::Ref<engine::RectTransform> pointer_2D; // the on-screen aim pointer
-    engine::Vec3 PivotStartpos;                  // the pivot's rest pose (local)
+    engine::Vec3 PivotStartpos;                    // the pivot's rest pose (local)
     engine::Quat PivotStartRot;
     engine::LayerMask layermask = engine::LayerMask::Everything(); // what the aim ray can hit
-    engine::Ref<engine::Animator> gunAnimator;   // the equipped gun's, or none
-    bool IsGameOver = false;                     // controls off: no controller reacts to touches
-    engine::Ref<engine::Transform> InitialLookAt; // what the pivot faces when a gun is prepared
-    std::vector<engine::Ref<engine::GameObject>> Guns; // one per GunType value, indexed by it
-    std::vector<engine::Ref<engine::Image>> StoreBuyCards; // per GunType: "equipped" marker, may be empty
-    std::vector<engine::Ref<engine::Image>> AdGetButton;   // per GunType: rewarded-video button, may be empty
+    engine::Ref<engine::Animator> gunAnimator;                     // the equipped gun's, or none
+    bool IsGameOver = false;                                       // controls off: no controller reacts to touches
+    engine::Ref<engine::Transform> InitialLookAt;                  // what the pivot faces when a gun is prepared
+    std::vector<engine::Ref<engine::GameObject>> Guns;             // one per GunType value, indexed by it
+    std::vector<engine::Ref<engine::Image>> StoreBuyCards;         // per GunType: "equipped" marker, may be empty
+    std::vector<engine::Ref<engine::Image>> AdGetButton;           // per GunType: rewarded-video button, may be empty
     engine::Ref<engine::GameObject> shotGunMuzzle, machineGunMuzzle, AKMGunMuzzle, BazukaMuzzle;
 
     // Extra damage of the equipped gun, read by hit detection.
@@ -69,7 +69,10 @@ public:
 
     engine::Vec3 mouseWorldPosition() const { return mousePositionInWorld; }
     static int currentGunIndexValue() { return currentGunIndex; }
-    static void ResetStatics() { currentGunIndex = 0; GunPowerToHit = 0; }
+    static void ResetStatics() {
+        currentGunIndex = 0;
+        GunPowerToHit = 0;
+    }
 
     void Start() override;
     void Update() override;

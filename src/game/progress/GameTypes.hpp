@@ -23,9 +23,8 @@ inline constexpr int kGunTypeCount = 8;
 template <>
 struct engine::EnumNames<game::GameMode> {
     static constexpr std::pair<game::GameMode, std::string_view> values[] = {
-        {game::GameMode::Guns, "Guns"},     {game::GameMode::Kicking, "Kicking"},
-        {game::GameMode::Webing, "Webing"}, {game::GameMode::Hunter, "Hunter"},
-        {game::GameMode::Knife, "Knife"},   {game::GameMode::shuriken, "shuriken"},
+        {game::GameMode::Guns, "Guns"},     {game::GameMode::Kicking, "Kicking"}, {game::GameMode::Webing, "Webing"},
+        {game::GameMode::Hunter, "Hunter"}, {game::GameMode::Knife, "Knife"},     {game::GameMode::shuriken, "shuriken"},
         {game::GameMode::others, "others"},
     };
 };
@@ -33,8 +32,8 @@ struct engine::EnumNames<game::GameMode> {
 template <>
 struct engine::EnumNames<game::GunType> {
     static constexpr std::pair<game::GunType, std::string_view> values[] = {
-        {game::GunType::Pistol, "Pistol"},   {game::GunType::Pump, "Pump"},       {game::GunType::MachineGun, "MachineGun"},
-        {game::GunType::AKm, "AKm"},         {game::GunType::Bazooka, "Bazooka"}, {game::GunType::Cannon, "Cannon"},
+        {game::GunType::Pistol, "Pistol"},     {game::GunType::Pump, "Pump"},       {game::GunType::MachineGun, "MachineGun"},
+        {game::GunType::AKm, "AKm"},           {game::GunType::Bazooka, "Bazooka"}, {game::GunType::Cannon, "Cannon"},
         {game::GunType::Electric, "Electric"}, {game::GunType::Fire, "Fire"},
     };
 };

@@ -11,15 +11,15 @@
 namespace game::keys {
 
 // --- session progress and the player's unlocks -------------------------------------------------
-inline constexpr std::string_view LevelNum = "LevelNum";                   // int, 0: first-pass level index
-inline constexpr std::string_view AllLevelCompleted = "AllLevelCompleted"; // bool: levels now picked at random
+inline constexpr std::string_view LevelNum = "LevelNum";                                   // int, 0: first-pass level index
+inline constexpr std::string_view AllLevelCompleted = "AllLevelCompleted";                 // bool: levels now picked at random
 inline constexpr std::string_view AfterGameCompleteLevelNum = "AfterGameCompleteLevelNum"; // int, 0
-inline constexpr std::string_view Tutorial = "Tutorial";                   // int, 0: tutorial progress
-inline constexpr std::string_view KilledRagdolls = "KilledRagdolls";       // int, 0: ragdolls killed on this install
-inline constexpr std::string_view CurrentGun = "CurrentGun";               // int, 0: GunType of the selected gun
-inline constexpr std::string_view UnlockedGuns = "UnlockedGuns";           // int, 0: guns beyond the pistol
-inline constexpr std::string_view UnclockGunPrefix = "UnclockGun";         // + GunType 1..7: int 0/1
-inline constexpr std::string_view SelectedMode = "SelectedMode";           // int: one-based mode card
+inline constexpr std::string_view Tutorial = "Tutorial";                                   // int, 0: tutorial progress
+inline constexpr std::string_view KilledRagdolls = "KilledRagdolls"; // int, 0: ragdolls killed on this install
+inline constexpr std::string_view CurrentGun = "CurrentGun";         // int, 0: GunType of the selected gun
+inline constexpr std::string_view UnlockedGuns = "UnlockedGuns";     // int, 0: guns beyond the pistol
+inline constexpr std::string_view UnclockGunPrefix = "UnclockGun";   // + GunType 1..7: int 0/1
+inline constexpr std::string_view SelectedMode = "SelectedMode";     // int: one-based mode card
 // A mode card's name is the key of its unlock flag (int 0/1, default 0); the name followed by
 // this suffix is its "seen since unlocked" flag (int 0/1, default 1).
 inline constexpr std::string_view ModeCheckedSuffix = "C";
@@ -27,15 +27,15 @@ inline constexpr std::string_view FirstUse = "FirstUse";                   // pr
 inline constexpr std::string_view CachedModeConfig = "cached_mode_config"; // string: JSON mode configuration
 
 // --- settings ------------------------------------------------------------------------------------
-inline constexpr std::string_view IsSoundOn = "isSoundon";                 // int 0/1, 1
-inline constexpr std::string_view IsVibrationOn = "isvibrationon";         // int 0/1, 1
+inline constexpr std::string_view IsSoundOn = "isSoundon";         // int 0/1, 1
+inline constexpr std::string_view IsVibrationOn = "isvibrationon"; // int 0/1, 1
 
 // --- ads, rating and services ---------------------------------------------------------------------
-inline constexpr std::string_view AdOnWin = "AdOnWin";                     // int, 0: 1 = win-screen ad scheme
-inline constexpr std::string_view RateUsShown = "RateUsShown";             // bool: first rate-us prompt shown
-inline constexpr std::string_view FiveStarRated = "FiveStarRated";         // bool: never prompt again
-inline constexpr std::string_view RemoveAds = "RemoveAds";                 // bool: ads off (rewarded excepted)
-inline constexpr std::string_view StartShowAppOpen = "StartShowAppOpen";   // int, 0: an interstitial was shown
+inline constexpr std::string_view AdOnWin = "AdOnWin";                             // int, 0: 1 = win-screen ad scheme
+inline constexpr std::string_view RateUsShown = "RateUsShown";                     // bool: first rate-us prompt shown
+inline constexpr std::string_view FiveStarRated = "FiveStarRated";                 // bool: never prompt again
+inline constexpr std::string_view RemoveAds = "RemoveAds";                         // bool: ads off (rewarded excepted)
+inline constexpr std::string_view StartShowAppOpen = "StartShowAppOpen";           // int, 0: an interstitial was shown
 inline constexpr std::string_view FirebaseNotifications = "FirebaseNotifications"; // int, 0
 // The remote configuration keeps each of its values under the value's own name
 // ("HideAllAds" ... "AdTimer"); the names are the AD_Placeholders list.

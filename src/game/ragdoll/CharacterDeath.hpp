@@ -27,10 +27,10 @@ inline constexpr int kDeadRagdollLayer = 6;
 
 struct CharacterDeath {
     DeathVariant variant = DeathVariant::Impact;
-    float force = 0;                       // impact: the caller's _ForceApplytoRagDoll
+    float force = 0; // impact: the caller's _ForceApplytoRagDoll
     float muscleWeight = kDeathMuscleWeight;
     unsigned resetCounters = kFullBodyCount | kLeftHandCount;
-    bool suppressFeedback = false;         // no death sound or haptic (dieRagdoll(true))
+    bool suppressFeedback = false; // no death sound or haptic (dieRagdoll(true))
 
     static CharacterDeath Impact(float force, float muscleWeight = kDeathMuscleWeight) {
         CharacterDeath d;
@@ -43,8 +43,14 @@ struct CharacterDeath {
         d.variant = DeathVariant::Grab;
         return d;
     }
-    CharacterDeath& Resetting(unsigned counters) { resetCounters = counters; return *this; }
-    CharacterDeath& SuppressFeedback(bool suppress) { suppressFeedback = suppress; return *this; }
+    CharacterDeath& Resetting(unsigned counters) {
+        resetCounters = counters;
+        return *this;
+    }
+    CharacterDeath& SuppressFeedback(bool suppress) {
+        suppressFeedback = suppress;
+        return *this;
+    }
 };
 
 } // namespace game

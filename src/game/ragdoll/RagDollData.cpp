@@ -20,15 +20,12 @@ void RagDollData::Reflect(engine::TypeBuilder<RagDollData>& t) {
 }
 
 void RagDollData::Start() {
-    if (enableragdoll)
-        EnableRagdoll();
-    else
-        DisableRagdoll();
+    if (enableragdoll) EnableRagdoll();
+    else DisableRagdoll();
     if (RbParent) RbParent->SetIsKinematic(false);
     if (Cpcollider) Cpcollider->SetEnabled(true);
     if (LookAtCam)
-        if (GamePlayManager* session = GamePlayManager::Instance.get())
-            session->RagDollLookatList.emplace_back(&transform());
+        if (GamePlayManager* session = GamePlayManager::Instance.get()) session->RagDollLookatList.emplace_back(&transform());
     SelfAnimator = GetComponent<engine::Animator>();
 }
 

@@ -21,8 +21,8 @@ public:
     std::vector<engine::Ref<engine::Rigidbody>> RagDollRb; // the physical parts
     engine::Ref<engine::Rigidbody> RbParent;               // the root body
     engine::Ref<engine::CapsuleCollider> Cpcollider;
-    bool enableragdoll = false; // start as a physical ragdoll
-    bool LookAtCam = false;     // join the session's look list
+    bool enableragdoll = false;                 // start as a physical ragdoll
+    bool LookAtCam = false;                     // join the session's look list
     engine::Ref<engine::Animator> SelfAnimator; // runtime
     bool isActiveIk = false;
 

@@ -1,9 +1,9 @@
 #include "game/ragdoll/characterscript.hpp"
 
+#include "game/progress/GlobalThread.hpp"
 #include "game/ragdoll/BoneTable.hpp"
 #include "game/ragdoll/animatorIl.hpp"
 #include "game/session/GamePlayManager.hpp"
-#include "game/progress/GlobalThread.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/AnimatorOverrideController.hpp"
 #include "platform/animation/MuscleRig.hpp"

@@ -55,7 +55,7 @@ public:
     engine::Ref<engine::GameObject> objecttoDrop; // an arm hit drops it
     std::vector<engine::Ref<engine::ParticleSystem>> ElectricDeathParticles;
     std::vector<engine::Ref<engine::ParticleSystem>> FireDeathParticles;
-    engine::Ref<engine::Transform> affectedBone; // the head bone, with a rigid body
+    engine::Ref<engine::Transform> affectedBone;            // the head bone, with a rigid body
     std::vector<engine::Ref<engine::GameObject>> WebItems;  // one per bone of the bone table
     std::vector<engine::Ref<engine::GameObject>> WhipItems; // same indexing
     bool leghit = false;

@@ -1,20 +1,20 @@
 #include "game/session/GamePlayManager.hpp"
 
 #include "game/attacks/GunSprint.hpp"
-#include "game/effects/DeathHaptic.hpp"
 #include "game/attacks/HunterController.hpp"
 #include "game/attacks/KickController.hpp"
 #include "game/attacks/KnifeController.hpp"
 #include "game/attacks/ShootingController.hpp"
 #include "game/attacks/ShurikenController.hpp"
+#include "game/effects/DeathHaptic.hpp"
 #include "game/modes/PlayerController.hpp"
+#include "game/progress/GlobalThread.hpp"
+#include "game/progress/Prefs.hpp"
+#include "game/progress/StoreKeys.hpp"
 #include "game/ragdoll/RagDollData.hpp"
 #include "game/ragdoll/animatorIl.hpp"
 #include "game/ragdoll/characterscript.hpp"
-#include "game/progress/GlobalThread.hpp"
 #include "game/session/LevelData.hpp"
-#include "game/progress/Prefs.hpp"
-#include "game/progress/StoreKeys.hpp"
 #include "game/session/SessionTuning.hpp"
 #include "game/session/UIManager.hpp"
 #include "platform/animation/Animator.hpp"
@@ -205,9 +205,7 @@ void GamePlayManager::ApplyController(int index) {
         Show(shurikenObject, true);
         EnableOn<ShurikenController>(mainCamera, true);
         break;
-    default:
-        engine::Log::Info("WTF you are up to?");
-        break;
+    default: engine::Log::Info("WTF you are up to?"); break;
     }
 }
 

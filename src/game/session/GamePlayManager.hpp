@@ -41,7 +41,7 @@ public:
     engine::Ref<UIManager> _uiManager;
     engine::Ref<PlayerController> _playerController;
     engine::Ref<GunSprint> _gunSprint;
-    engine::Ref<engine::Transform> Pointer;          // the aim marker in the scene
+    engine::Ref<engine::Transform> Pointer; // the aim marker in the scene
     static constexpr float lookDelay = 0.5f;
     std::vector<engine::Ref<engine::Transform>> RagDollLookatList;
     engine::Ref<engine::Transform> HitPartilcesBullet; // follows Pointer

@@ -1,8 +1,8 @@
 #include "game/session/LevelData.hpp"
 
+#include "game/progress/GlobalThread.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GamePlayManager.hpp"
-#include "game/progress/GlobalThread.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -51,9 +51,8 @@ void LevelData::ChangeMats() {
 }
 
 void LevelData::DropChickenTray(engine::GameObject* obj) {
-    DeadCount = static_cast<int>(std::count_if(Ragdolls.begin(), Ragdolls.end(), [](const engine::Ref<characterscript>& r) {
-        return r && r->IsDead;
-    }));
+    DeadCount = static_cast<int>(
+        std::count_if(Ragdolls.begin(), Ragdolls.end(), [](const engine::Ref<characterscript>& r) { return r && r->IsDead; }));
     const bool lastDied = DeadCount >= static_cast<int>(Ragdolls.size());
     DeadCount = 0;
     if (!lastDied || !obj) return;

@@ -5,9 +5,7 @@
 
 namespace game {
 
-void LevelReleaser::Add(std::vector<std::string> names) {
-    names_.insert(names_.end(), names.begin(), names.end());
-}
+void LevelReleaser::Add(std::vector<std::string> names) { names_.insert(names_.end(), names.begin(), names.end()); }
 
 void LevelReleaser::OnSceneUnloaded() {
     std::vector<std::string> names;

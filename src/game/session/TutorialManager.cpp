@@ -1,8 +1,8 @@
 #include "game/session/TutorialManager.hpp"
 
-#include "game/session/GamePlayManager.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
+#include "game/session/GamePlayManager.hpp"
 #include "game/session/UIManager.hpp"
 #include "platform/core/GameObject.hpp"
 

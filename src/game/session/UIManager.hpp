@@ -116,7 +116,7 @@ private:
 
     engine::Ref<engine::GameObject> currentLevel_;
     int currentLevelIndex_ = -1;
-    std::set<int> loadedLevels_; // level references this level flow has loaded (or is loading)
+    std::set<int> loadedLevels_;  // level references this level flow has loaded (or is loading)
     std::set<int> playedInScene_; // in-scene levels switched on since the scene loaded
     int random_ = 0;
     int inputValue_ = 0;

@@ -15,11 +15,20 @@ using AnimationClipRef = std::shared_ptr<const AnimationClip>;
 template <>
 struct FieldCodec<AnimatorControllerRef> {
     static bool Read(const nlohmann::json& j, AnimatorControllerRef& out, FieldReadContext& ctx) {
-        if (j.is_null()) { out = nullptr; return true; }
-        if (!j.is_string()) { ctx.error = "expected the name of an animation set"; return false; }
+        if (j.is_null()) {
+            out = nullptr;
+            return true;
+        }
+        if (!j.is_string()) {
+            ctx.error = "expected the name of an animation set";
+            return false;
+        }
         std::string why;
         auto set = AnimationLibrary::Global().Load(j.get<std::string>(), &why);
-        if (!set) { ctx.error = why; return false; }
+        if (!set) {
+            ctx.error = why;
+            return false;
+        }
         out = set;
         return true;
     }
@@ -31,11 +40,20 @@ struct FieldCodec<AnimatorControllerRef> {
 template <>
 struct FieldCodec<AnimationClipRef> {
     static bool Read(const nlohmann::json& j, AnimationClipRef& out, FieldReadContext& ctx) {
-        if (j.is_null()) { out = nullptr; return true; }
-        if (!j.is_string()) { ctx.error = "expected \"<Set>/<Clip>\""; return false; }
+        if (j.is_null()) {
+            out = nullptr;
+            return true;
+        }
+        if (!j.is_string()) {
+            ctx.error = "expected \"<Set>/<Clip>\"";
+            return false;
+        }
         std::string why;
         auto clip = AnimationLibrary::Global().LoadClip(j.get<std::string>(), &why);
-        if (!clip) { ctx.error = why; return false; }
+        if (!clip) {
+            ctx.error = why;
+            return false;
+        }
         out = clip;
         return true;
     }

@@ -13,9 +13,7 @@ float AnimationClip::TimeAt(float normalizedTime) const {
     return std::clamp(normalizedTime, 0.0f, 1.0f) * length;
 }
 
-float AnimationClip::Ease(float u) const {
-    return interpolation == KeyInterpolation::Smooth ? u * u * (3.0f - 2.0f * u) : u;
-}
+float AnimationClip::Ease(float u) const { return interpolation == KeyInterpolation::Smooth ? u * u * (3.0f - 2.0f * u) : u; }
 
 namespace {
 // Index of the key at or before t, and the blend factor toward the next key.

@@ -37,7 +37,7 @@ class AnimationClip {
 public:
     std::string name;
     std::string assetName; // "<Set>/<Clip>", how content names it
-    float length = 1.0f; // seconds, > 0
+    float length = 1.0f;   // seconds, > 0
     bool loop = true;
     KeyInterpolation interpolation = KeyInterpolation::Smooth;
     std::vector<BoneCurve> curves;

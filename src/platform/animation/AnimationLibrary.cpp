@@ -103,7 +103,8 @@ std::shared_ptr<AnimationSet> AnimationLibrary::Load(const std::string& name, st
     return set;
 }
 
-std::shared_ptr<AnimationSet> AnimationLibrary::Parse(const nlohmann::json& document, const std::string& name, std::string* error) {
+std::shared_ptr<AnimationSet> AnimationLibrary::Parse(const nlohmann::json& document, const std::string& name,
+                                                      std::string* error) {
     std::string why;
     auto set = ReadAnimationSet(document, name, name, why, Includes(1));
     if (!set && error) *error = why;

@@ -50,8 +50,8 @@ struct BlendMotion {
 struct AnimatorState {
     std::string name;
     int nameHash = 0;
-    int clip = -1;             // the clip, or -1 for a blend tree or an empty state
-    int blendParameter = -1;   // blend tree: index of its float parameter
+    int clip = -1;                    // the clip, or -1 for a blend tree or an empty state
+    int blendParameter = -1;          // blend tree: index of its float parameter
     std::vector<BlendMotion> motions; // blend tree entries, by ascending threshold
     float speed = 1;
 
@@ -72,7 +72,7 @@ struct TransitionCondition {
 };
 
 struct AnimatorTransition {
-    int from = -1;         // state index, or -1 for any state
+    int from = -1; // state index, or -1 for any state
     int to = -1;
     float duration = 0.1f; // cross-fade seconds
     float exitTime = -1;   // normalized time the source must reach first; < 0 for none

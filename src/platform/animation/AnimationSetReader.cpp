@@ -32,9 +32,7 @@ public:
         return true;
     }
 
-    static std::string Join(const std::string& path, const std::string& key) {
-        return path.empty() ? key : path + "." + key;
-    }
+    static std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
     static std::string Index(const std::string& path, size_t i) { return Concat(path, "[", i, "]"); }
 
     bool String(const json& o, const char* key, const std::string& path, std::string& out, bool required = true) {
@@ -101,7 +99,8 @@ bool ReadParameters(Reader& r, const json& doc, AnimationSet& set) {
         AnimatorParameter param;
         std::string type;
         if (!r.String(p, "name", path, param.name) || !r.String(p, "type", path, type)) return false;
-        if (set.FindParameter(param.name) >= 0) return r.Fail(Reader::Join(path, "name"), Concat("a second parameter named '", param.name, "'"));
+        if (set.FindParameter(param.name) >= 0)
+            return r.Fail(Reader::Join(path, "name"), Concat("a second parameter named '", param.name, "'"));
         if (type == "float") {
             param.type = ParameterType::Float;
             if (!r.Number(p, "default", path, param.defaultFloat)) return false;
@@ -179,7 +178,8 @@ bool ReadClips(Reader& r, const json& doc, AnimationSet& set) {
         auto clip = std::make_shared<AnimationClip>();
         if (!ReadClip(r, (*list)[i], path, *clip)) return false;
         clip->assetName = set.setName + "/" + clip->name;
-        if (set.FindClip(clip->name) >= 0) return r.Fail(Reader::Join(path, "name"), Concat("a second clip named '", clip->name, "'"));
+        if (set.FindClip(clip->name) >= 0)
+            return r.Fail(Reader::Join(path, "name"), Concat("a second clip named '", clip->name, "'"));
         set.clips.push_back(std::move(clip));
     }
     return true;
@@ -241,14 +241,16 @@ bool ReadCondition(Reader& r, const json& c, const std::string& path, const Anim
         cond.mode = ConditionMode::If;
         return true;
     case ParameterType::Bool: {
-        if (tests != 1 || !c.contains("equals")) return r.Fail(path, Concat("'", name, "' is a bool: give \"equals\": true or false"));
+        if (tests != 1 || !c.contains("equals"))
+            return r.Fail(path, Concat("'", name, "' is a bool: give \"equals\": true or false"));
         bool v = true;
         if (!r.Bool(c, "equals", path, v)) return false;
         cond.mode = v ? ConditionMode::If : ConditionMode::IfNot;
         return true;
     }
     case ParameterType::Float:
-        if (tests != 1 || c.contains("equals")) return r.Fail(path, Concat("'", name, "' is a float: give \"greater\" or \"less\""));
+        if (tests != 1 || c.contains("equals"))
+            return r.Fail(path, Concat("'", name, "' is a float: give \"greater\" or \"less\""));
         cond.mode = c.contains("greater") ? ConditionMode::Greater : ConditionMode::Less;
         return r.Number(c, c.contains("greater") ? "greater" : "less", path, cond.threshold, true);
     }
@@ -292,9 +294,11 @@ bool ReadLayers(Reader& r, const json& doc, AnimationSet& set) {
         if (!r.Keys(l, path, {"name", "weight", "blending", "defaultState", "states", "transitions"})) return false;
         AnimatorLayer layer;
         if (!r.String(l, "name", path, layer.name)) return false;
-        if (set.FindLayer(layer.name) >= 0) return r.Fail(Reader::Join(path, "name"), Concat("a second layer named '", layer.name, "'"));
+        if (set.FindLayer(layer.name) >= 0)
+            return r.Fail(Reader::Join(path, "name"), Concat("a second layer named '", layer.name, "'"));
         if (!r.Number(l, "weight", path, layer.defaultWeight)) return false;
-        if (layer.defaultWeight < 0 || layer.defaultWeight > 1) return r.Fail(Reader::Join(path, "weight"), "must be between 0 and 1");
+        if (layer.defaultWeight < 0 || layer.defaultWeight > 1)
+            return r.Fail(Reader::Join(path, "weight"), "must be between 0 and 1");
         std::string blending = "override";
         if (!r.String(l, "blending", path, blending, false)) return false;
         if (blending == "override") layer.blending = LayerBlending::Override;
@@ -308,7 +312,8 @@ bool ReadLayers(Reader& r, const json& doc, AnimationSet& set) {
             std::string spath = Reader::Index(Reader::Join(path, "states"), s);
             AnimatorState state;
             if (!ReadState(r, (*states)[s], spath, set, state)) return false;
-            if (layer.FindState(state.name) >= 0) return r.Fail(Reader::Join(spath, "name"), Concat("a second state named '", state.name, "'"));
+            if (layer.FindState(state.name) >= 0)
+                return r.Fail(Reader::Join(spath, "name"), Concat("a second state named '", state.name, "'"));
             layer.states.push_back(std::move(state));
         }
         std::string def;
@@ -321,7 +326,8 @@ bool ReadLayers(Reader& r, const json& doc, AnimationSet& set) {
         if (!r.Array(l, "transitions", path, transitions)) return false;
         for (size_t t = 0; t < transitions->size(); ++t) {
             AnimatorTransition tr;
-            if (!ReadTransition(r, (*transitions)[t], Reader::Index(Reader::Join(path, "transitions"), t), set, layer, tr)) return false;
+            if (!ReadTransition(r, (*transitions)[t], Reader::Index(Reader::Join(path, "transitions"), t), set, layer, tr))
+                return false;
             layer.transitions.push_back(std::move(tr));
         }
         set.layers.push_back(std::move(layer));

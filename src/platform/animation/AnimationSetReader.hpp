@@ -39,8 +39,7 @@ namespace engine {
 using IncludeLoader = std::function<bool(const std::string& name, nlohmann::json& document, std::string& error)>;
 
 // Returns null with `error` set when the document is not a valid set.
-std::shared_ptr<AnimationSet> ReadAnimationSet(const nlohmann::json& document, const std::string& name,
-                                               const std::string& file, std::string& error,
-                                               const IncludeLoader& includes = {});
+std::shared_ptr<AnimationSet> ReadAnimationSet(const nlohmann::json& document, const std::string& name, const std::string& file,
+                                               std::string& error, const IncludeLoader& includes = {});
 
 } // namespace engine

@@ -202,7 +202,8 @@ void Animator::Play(int stateNameHash, int layer, float normalizedTime) {
         if (layer >= static_cast<int>(layers_.size())) return;
         state = layers_[static_cast<size_t>(layer)].state;
     } else if (layer >= 0) {
-        if (layer < static_cast<int>(set.layers.size())) state = set.layers[static_cast<size_t>(layer)].FindStateByHash(stateNameHash);
+        if (layer < static_cast<int>(set.layers.size()))
+            state = set.layers[static_cast<size_t>(layer)].FindStateByHash(stateNameHash);
     } else {
         for (size_t l = 0; l < set.layers.size() && state < 0; ++l) {
             state = set.layers[l].FindStateByHash(stateNameHash);
@@ -211,7 +212,7 @@ void Animator::Play(int stateNameHash, int layer, float normalizedTime) {
     }
     if (state < 0 || layer >= static_cast<int>(layers_.size())) {
         Warn(Concat("play:", stateNameHash, ":", layer), Concat("set '", set.name(), "' has no state with hash ", stateNameHash,
-                                                               layer >= 0 ? Concat(" on layer ", layer) : std::string()));
+                                                                layer >= 0 ? Concat(" on layer ", layer) : std::string()));
         return;
     }
     LayerState& l = layers_[static_cast<size_t>(layer)];
@@ -229,8 +230,7 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     info.nameHash = s.nameHash;
     info.normalizedTime = l.time;
     info.length = StateLength(s);
-    info.loop = s.clip >= 0 ? synced_->clip(s.clip)->loop
-                            : !s.motions.empty() && synced_->clip(s.motions.front().clip)->loop;
+    info.loop = s.clip >= 0 ? synced_->clip(s.clip)->loop : !s.motions.empty() && synced_->clip(s.motions.front().clip)->loop;
     return info;
 }
 
@@ -370,10 +370,18 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     for (const TransitionCondition& c : t.conditions) {
         size_t p = static_cast<size_t>(c.parameter);
         switch (c.mode) {
-        case ConditionMode::If: if (!bools_[p]) return false; break;
-        case ConditionMode::IfNot: if (bools_[p]) return false; break;
-        case ConditionMode::Greater: if (!(floats_[p] > c.threshold)) return false; break;
-        case ConditionMode::Less: if (!(floats_[p] < c.threshold)) return false; break;
+        case ConditionMode::If:
+            if (!bools_[p]) return false;
+            break;
+        case ConditionMode::IfNot:
+            if (bools_[p]) return false;
+            break;
+        case ConditionMode::Greater:
+            if (!(floats_[p] > c.threshold)) return false;
+            break;
+        case ConditionMode::Less:
+            if (!(floats_[p] < c.threshold)) return false;
+            break;
         }
     }
     return true;
@@ -510,8 +518,7 @@ void Animator::ComposePose() {
                 float a = w * cover;
                 if (layer.blending == LayerBlending::Override)
                     p.rotation = a >= 1 ? p.layerRotation : Quat::Slerp(p.rotation, p.layerRotation, a);
-                else
-                    p.rotation = p.rotation * (a >= 1 ? p.layerRotation : Quat::Slerp(Quat::Identity(), p.layerRotation, a));
+                else p.rotation = p.rotation * (a >= 1 ? p.layerRotation : Quat::Slerp(Quat::Identity(), p.layerRotation, a));
             }
             float oc = p.layerOffsetCover;
             if (oc > 0) {

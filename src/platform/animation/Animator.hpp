@@ -50,8 +50,8 @@ public:
     // The set (or override set) that plays. Assigning another one starts it from its default
     // states with its default parameter values.
     AnimatorControllerRef runtimeAnimatorController;
-    float speed = 1;                               // 0 freezes the pose
-    std::string headBone = "mixamorig:Head";       // the look-at turns these
+    float speed = 1;                         // 0 freezes the pose
+    std::string headBone = "mixamorig:Head"; // the look-at turns these
     std::string neckBone = "mixamorig:Neck";
     std::string bodyBone = "mixamorig:Spine1";
 
@@ -118,10 +118,10 @@ public:
 private:
     struct LayerState {
         int state = 0;
-        float time = 0;      // normalized
-        int previous = -1;   // the state being faded out, or -1
+        float time = 0;    // normalized
+        int previous = -1; // the state being faded out, or -1
         float previousTime = 0;
-        float fade = 0;      // seconds into the cross-fade
+        float fade = 0; // seconds into the cross-fade
         float fadeDuration = 0;
         float weight = 1;
     };
@@ -142,7 +142,7 @@ private:
         Vec3 position;
     };
 
-    bool Sync() const;               // (re)initialises the runtime state for the current set
+    bool Sync() const; // (re)initialises the runtime state for the current set
     void BuildSlots();
     Slot MakeSlot(Transform& bone);
     int ParameterIndex(std::string_view name, ParameterType type, const char* what) const;
@@ -161,7 +161,7 @@ private:
     // Runtime state, rebuilt when the controller changes (mutable so getters can sync).
     mutable std::shared_ptr<RuntimeAnimatorController> synced_;
     mutable std::vector<float> floats_;
-    mutable std::vector<bool> bools_;  // bools and triggers
+    mutable std::vector<bool> bools_; // bools and triggers
     mutable std::vector<LayerState> layers_;
     mutable std::unordered_map<std::string, bool> warned_;
     unsigned slotsRevision_ = 0;

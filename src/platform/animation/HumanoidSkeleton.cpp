@@ -33,10 +33,9 @@ constexpr SkeletonBone kSkeleton[] = {
 };
 
 constexpr std::string_view kTargets[kPhysicalBoneCount] = {
-    "mixamorig:Hips",      "mixamorig:LeftUpLeg", "mixamorig:LeftLeg",      "mixamorig:LeftFoot",
-    "mixamorig:RightUpLeg", "mixamorig:RightLeg", "mixamorig:RightFoot",    "mixamorig:Spine1",
-    "mixamorig:Head",      "mixamorig:LeftArm",   "mixamorig:LeftForeArm",  "mixamorig:LeftHand",
-    "mixamorig:RightArm",  "mixamorig:RightForeArm", "mixamorig:RightHand"};
+    "mixamorig:Hips",        "mixamorig:LeftUpLeg", "mixamorig:LeftLeg",  "mixamorig:LeftFoot",     "mixamorig:RightUpLeg",
+    "mixamorig:RightLeg",    "mixamorig:RightFoot", "mixamorig:Spine1",   "mixamorig:Head",         "mixamorig:LeftArm",
+    "mixamorig:LeftForeArm", "mixamorig:LeftHand",  "mixamorig:RightArm", "mixamorig:RightForeArm", "mixamorig:RightHand"};
 
 constexpr int kParents[kPhysicalBoneCount] = {-1, 0, 1, 2, 0, 4, 5, 0, 7, 7, 9, 10, 7, 12, 13};
 } // namespace

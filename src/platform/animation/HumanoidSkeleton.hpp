@@ -21,18 +21,17 @@ inline constexpr int kPhysicalBoneCount = 15;
 
 // Muscle order; these names are what the game looks bones up by.
 inline constexpr std::array<std::string_view, kPhysicalBoneCount> kPhysicalBones = {
-    "mixamorig:Hips",      "mixamorig:LeftUpLeg",  "mixamorig:LeftLeg",      "Foot Collider_L",
-    "mixamorig:RightUpLeg", "mixamorig:RightLeg",  "Foot Collider",          "mixamorig:Spine1",
-    "mixamorig:Head",      "mixamorig:LeftArm",    "mixamorig:LeftForeArm",  "mixamorig:LeftHand",
-    "mixamorig:RightArm",  "mixamorig:RightForeArm", "mixamorig:RightHand"};
+    "mixamorig:Hips",        "mixamorig:LeftUpLeg", "mixamorig:LeftLeg",  "Foot Collider_L",        "mixamorig:RightUpLeg",
+    "mixamorig:RightLeg",    "Foot Collider",       "mixamorig:Spine1",   "mixamorig:Head",         "mixamorig:LeftArm",
+    "mixamorig:LeftForeArm", "mixamorig:LeftHand",  "mixamorig:RightArm", "mixamorig:RightForeArm", "mixamorig:RightHand"};
 
 // Index in the table above, or -1 (exact, case-sensitive).
 int PhysicalBoneIndex(std::string_view name);
 
 struct SkeletonBone {
     std::string_view name;
-    int parent;          // index into the skeleton, -1 for the hips (child of the skeleton root)
-    Vec3 localPosition;  // from the parent bone; the hips' from the feet-level root
+    int parent;         // index into the skeleton, -1 for the hips (child of the skeleton root)
+    Vec3 localPosition; // from the parent bone; the hips' from the feet-level root
 };
 
 // The animated skeleton, parents before children.

@@ -80,7 +80,8 @@ nlohmann::json FieldCodec<Muscle>::Write(const Muscle& m) {
             {"rigidbody", FieldCodec<Ref<Rigidbody>>::Write(m.rigidbody)},
             {"joint", FieldCodec<Ref<ConfigurableJoint>>::Write(m.joint)},
             {"target", FieldCodec<Ref<Transform>>::Write(m.target)},
-            {"props", {{"pinWeight", m.props.pinWeight}, {"muscleWeight", m.props.muscleWeight}, {"muscleDamper", m.props.muscleDamper}}}};
+            {"props",
+             {{"pinWeight", m.props.pinWeight}, {"muscleWeight", m.props.muscleWeight}, {"muscleDamper", m.props.muscleDamper}}}};
 }
 
 void MuscleRig::Reflect(TypeBuilder<MuscleRig>& t) {
@@ -172,7 +173,8 @@ void MuscleRig::TakeRest() {
         Vec3 x = j->axis().Normalized();
         if (x.LengthSquared() < 0.5f) x = Vec3::Right();
         Vec3 y = Vec3::ProjectOnPlane(j->secondaryAxis(), x).Normalized();
-        if (y.LengthSquared() < 0.5f) y = Vec3::ProjectOnPlane(std::fabs(x.y) < 0.9f ? Vec3::Up() : Vec3::Forward(), x).Normalized();
+        if (y.LengthSquared() < 0.5f)
+            y = Vec3::ProjectOnPlane(std::fabs(x.y) < 0.9f ? Vec3::Up() : Vec3::Forward(), x).Normalized();
         m.rest.jointFrame = Quat::FromBasis(x, y, Vec3::Cross(x, y));
         if (m.rest.parent >= 0) {
             Quat a = muscles[static_cast<size_t>(m.rest.parent)].rigidbody->transform().rotation();
@@ -190,8 +192,7 @@ void MuscleRig::TakeRest() {
             if (p == static_cast<int>(i)) break; // a loop in bad content
         }
     }
-    if (!missing.empty())
-        Log::Warning(Concat("MuscleRig on '", gameObject().name, "': no body or no target for ", missing));
+    if (!missing.empty()) Log::Warning(Concat("MuscleRig on '", gameObject().name, "': no body or no target for ", missing));
     ready_ = true;
     appliedInternalCollisions_ = true;
     ApplyInternalCollisions();
@@ -298,7 +299,8 @@ void MuscleRig::DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose* 
     if (!parentPose.valid) return;
     float weight = Mathf::Clamp01(muscleWeight) * Mathf::Clamp01(m.props.muscleWeight);
     float spring = std::max(0.0f, muscleSpring) * weight * m.rest.limbMass;
-    float damper = std::max(0.0f, muscleDamper) * Mathf::Clamp01(muscleWeight) * std::max(0.0f, m.props.muscleDamper) * m.rest.limbMass;
+    float damper =
+        std::max(0.0f, muscleDamper) * Mathf::Clamp01(muscleWeight) * std::max(0.0f, m.props.muscleDamper) * m.rest.limbMass;
     // Settings change rarely; pushing them costs a constraint update, so only on a real change.
     auto differs = [](float a, float b) { return std::fabs(a - b) > 1e-3f * std::max(1.0f, std::fabs(b)); };
     if (differs(spring, m.appliedSpring) || differs(damper, m.appliedDamper)) {

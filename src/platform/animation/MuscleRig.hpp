@@ -38,7 +38,7 @@ struct MuscleProps {
 };
 
 struct Muscle {
-    std::string name;             // the physical bone's object name
+    std::string name; // the physical bone's object name
     Ref<Rigidbody> rigidbody;
     Ref<ConfigurableJoint> joint; // null for the root muscle
     Ref<Transform> target;        // the animated bone this one follows
@@ -47,12 +47,12 @@ struct Muscle {
     // Taken from the rest pose when the rig starts.
     struct Rest {
         bool valid = false;
-        int parent = -1;          // muscle whose body the joint connects to
-        float limbMass = 0;       // this body and every body hanging from it
-        Quat targetToBody;        // body rotation in its target's frame
-        Vec3 bodyInTarget;        // body position in its target's frame
-        Quat jointFrame;          // the joint's axes in the body's frame
-        Quat driveFrame;          // jointFrame^-1 * (parent body^-1 * body at rest)^-1: the drive's constant left half
+        int parent = -1;    // muscle whose body the joint connects to
+        float limbMass = 0; // this body and every body hanging from it
+        Quat targetToBody;  // body rotation in its target's frame
+        Vec3 bodyInTarget;  // body position in its target's frame
+        Quat jointFrame;    // the joint's axes in the body's frame
+        Quat driveFrame;    // jointFrame^-1 * (parent body^-1 * body at rest)^-1: the drive's constant left half
     } rest;
     // Runtime, for the pin's target velocity and to skip unchanged drive settings.
     Vec3 lastTargetPosition;
@@ -73,13 +73,13 @@ struct FieldCodec<Muscle> {
 class MuscleRig final : public Component {
 public:
     // --- designer fields ---
-    float pinWeight = 1;        // 0..1, how hard bodies are pulled to the animated positions
-    float muscleWeight = 1;     // 0..1, strength of the joint drives toward the animated pose
-    float muscleSpring = 120;   // joint spring, N*m per radian per kg of limb, at weight 1
-    float muscleDamper = 4;     // joint damper, N*m*s per radian per kg of limb
-    float pinTime = 0.04f;      // seconds a full pin takes to close a gap
+    float pinWeight = 1;             // 0..1, how hard bodies are pulled to the animated positions
+    float muscleWeight = 1;          // 0..1, strength of the joint drives toward the animated pose
+    float muscleSpring = 120;        // joint spring, N*m per radian per kg of limb, at weight 1
+    float muscleDamper = 4;          // joint damper, N*m*s per radian per kg of limb
+    float pinTime = 0.04f;           // seconds a full pin takes to close a gap
     bool internalCollisions = false; // whether the rig's own bodies collide with each other
-    Ref<Transform> targetRoot;  // the animated skeleton's root
+    Ref<Transform> targetRoot;       // the animated skeleton's root
     std::vector<Muscle> muscles;
 
     static void Reflect(TypeBuilder<MuscleRig>& t);

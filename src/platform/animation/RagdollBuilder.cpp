@@ -224,7 +224,8 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
         // The pieces a web or whip grab shows on this bone.
         float r = boneBody.shape == S::Box ? std::max(boneBody.size.x, boneBody.size.z) * 0.5f : boneBody.radius;
         if (opt.renderers) {
-            AddMesh(world, bone.transform(), "Web", boneBody.center, SphereMesh(r + 0.03f), web, false, &parts.webItems[static_cast<size_t>(i)]);
+            AddMesh(world, bone.transform(), "Web", boneBody.center, SphereMesh(r + 0.03f), web, false,
+                    &parts.webItems[static_cast<size_t>(i)]);
             AddMesh(world, bone.transform(), "Whip", boneBody.center, CylinderMesh(r + 0.015f, 0.06f), whip, false,
                     &parts.whipItems[static_cast<size_t>(i)]);
         } else {
@@ -266,8 +267,8 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
         for (float side : {-1.0f, 1.0f}) {
             bool left = side < 0;
             AddMesh(world, eyes.transform(), left ? "EyeL" : "EyeR", {0.04f * side, 0, 0}, SphereMesh(0.018f), white, true);
-            AddMesh(world, eyes.transform(), left ? "LidL" : "LidR", {0.04f * side, 0.03f, 0.004f}, BoxMesh({0.045f, 0.02f, 0.03f}),
-                    headSkin, true);
+            AddMesh(world, eyes.transform(), left ? "LidL" : "LidR", {0.04f * side, 0.03f, 0.004f},
+                    BoxMesh({0.045f, 0.02f, 0.03f}), headSkin, true);
         }
         parts.eyesAnimator = &eyes.AddComponent<Animator>();
         parts.eyesAnimator->SetController("Blink");

@@ -43,9 +43,9 @@ enum class BodyShape { Box, Sphere, Capsule };
 struct BoneBody {
     BodyShape shape;
     Vec3 center;
-    Vec3 size;      // box
-    float radius;   // sphere, capsule
-    float height;   // capsule, along Y, end to end
+    Vec3 size;    // box
+    float radius; // sphere, capsule
+    float height; // capsule, along Y, end to end
     float mass;
     std::string_view tag;
     float lowX, highX, limitY, limitZ;
@@ -60,10 +60,10 @@ struct RagdollOptions {
     std::string animationSet = "Idle"; // empty: the animator starts without a set
     Vec3 position;
     Quat rotation;
-    bool asTemplate = false;            // build into template storage, for Instantiate
-    bool renderers = true;              // body and head renderers, web and whip looks
-    bool effects = true;                // electric and fire particle systems
-    bool eyes = true;                   // the blinking eyes and their animator
+    bool asTemplate = false; // build into template storage, for Instantiate
+    bool renderers = true;   // body and head renderers, web and whip looks
+    bool effects = true;     // electric and fire particle systems
+    bool eyes = true;        // the blinking eyes and their animator
 };
 
 // What was built, by role.
@@ -73,7 +73,7 @@ struct RagdollParts {
     MuscleRig* rig = nullptr;
     Animator* animator = nullptr;
     Animator* eyesAnimator = nullptr;
-    std::array<GameObject*, 15> bones{};    // bone-table order
+    std::array<GameObject*, 15> bones{}; // bone-table order
     std::array<GameObject*, 15> webItems{};
     std::array<GameObject*, 15> whipItems{};
     GameObject* bodyCollider = nullptr;

@@ -22,7 +22,7 @@ struct SleepTimeout {
 
 struct ApplicationSettings {
     std::string identifier = "com.studio.ragdoll";
-    int targetFrameRate = 60;                 // frames per second the desktop caps at; <= 0: uncapped
+    int targetFrameRate = 60; // frames per second the desktop caps at; <= 0: uncapped
     int sleepTimeout = SleepTimeout::SystemSetting;
     RuntimePlatform platform = RuntimePlatform::Headless;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;

@@ -52,12 +52,9 @@ void WriteErrno(int fd, int error) {
 
 bool SystemBrowser::IsWebAddress(std::string_view address) {
     size_t schemeLength = 0;
-    if (StartsWithNoCase(address, "http://"))
-        schemeLength = 7;
-    else if (StartsWithNoCase(address, "https://"))
-        schemeLength = 8;
-    else
-        return false;
+    if (StartsWithNoCase(address, "http://")) schemeLength = 7;
+    else if (StartsWithNoCase(address, "https://")) schemeLength = 8;
+    else return false;
     if (address.size() == schemeLength) return false;
     for (char c : address)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
@@ -116,8 +113,7 @@ bool SystemBrowser::Open(const std::string& address, std::string& error) const {
 
     ::close(status[1]);
     int waitStatus = 0;
-    while (::waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {}
     int childError = 0;
     ssize_t got;
     do {

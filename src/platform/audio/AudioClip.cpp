@@ -33,28 +33,46 @@ bool ReadLayer(const nlohmann::json& j, Layer& l, std::string& error) {
             return true;
         };
         if (key == "wave") {
-            if (!value.is_string()) { error = "wave: expected a string"; return false; }
+            if (!value.is_string()) {
+                error = "wave: expected a string";
+                return false;
+            }
             l.wave = value.get<std::string>();
             if (l.wave != "sine" && l.wave != "square" && l.wave != "saw" && l.wave != "triangle" && l.wave != "noise") {
                 error = "wave: expected sine, square, saw, triangle or noise";
                 return false;
             }
         } else if (key == "repeat") {
-            if (!value.is_number_integer() || value.get<int>() < 1) { error = "repeat: expected a whole number >= 1"; return false; }
+            if (!value.is_number_integer() || value.get<int>() < 1) {
+                error = "repeat: expected a whole number >= 1";
+                return false;
+            }
             l.repeat = value.get<int>();
-        } else if (key == "freq") { if (!number(l.freq)) return false; }
-        else if (key == "freqEnd") { if (!number(l.freqEnd)) return false; }
-        else if (key == "start") { if (!number(l.start)) return false; }
-        else if (key == "duration") { if (!number(l.duration)) return false; }
-        else if (key == "attack") { if (!number(l.attack)) return false; }
-        else if (key == "decay") { if (!number(l.decay)) return false; }
-        else if (key == "gain") { if (!number(l.gain)) return false; }
-        else if (key == "lowpass") { if (!number(l.lowpass)) return false; }
-        else if (key == "highpass") { if (!number(l.highpass)) return false; }
-        else if (key == "vibrato") { if (!number(l.vibrato)) return false; }
-        else if (key == "vibratoRate") { if (!number(l.vibratoRate)) return false; }
-        else if (key == "interval") { if (!number(l.interval)) return false; }
-        else {
+        } else if (key == "freq") {
+            if (!number(l.freq)) return false;
+        } else if (key == "freqEnd") {
+            if (!number(l.freqEnd)) return false;
+        } else if (key == "start") {
+            if (!number(l.start)) return false;
+        } else if (key == "duration") {
+            if (!number(l.duration)) return false;
+        } else if (key == "attack") {
+            if (!number(l.attack)) return false;
+        } else if (key == "decay") {
+            if (!number(l.decay)) return false;
+        } else if (key == "gain") {
+            if (!number(l.gain)) return false;
+        } else if (key == "lowpass") {
+            if (!number(l.lowpass)) return false;
+        } else if (key == "highpass") {
+            if (!number(l.highpass)) return false;
+        } else if (key == "vibrato") {
+            if (!number(l.vibrato)) return false;
+        } else if (key == "vibratoRate") {
+            if (!number(l.vibratoRate)) return false;
+        } else if (key == "interval") {
+            if (!number(l.interval)) return false;
+        } else {
             error = "unknown key '" + key + "'";
             return false;
         }
@@ -120,7 +138,10 @@ AudioClipRef SynthesizeClip(const nlohmann::json& d, std::string& error) {
     clip->name = d["name"].get<std::string>();
     float gain = 1;
     if (d.contains("gain")) {
-        if (!d["gain"].is_number()) { error = clip->name + ".gain: expected a number"; return nullptr; }
+        if (!d["gain"].is_number()) {
+            error = clip->name + ".gain: expected a number";
+            return nullptr;
+        }
         gain = d["gain"].get<float>();
     }
     if (!d.contains("layers") || !d["layers"].is_array() || d["layers"].empty()) {

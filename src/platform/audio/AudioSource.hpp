@@ -19,9 +19,9 @@ public:
     bool playOnAwake = false;
     bool mute = false;
 
-    void Play();                                        // the main clip from its start
+    void Play(); // the main clip from its start
     void PlayOneShot(const AudioClipRef& oneShot, float volumeScale = 1);
-    void Stop();                                        // the main clip and every one-shot
+    void Stop(); // the main clip and every one-shot
     bool isPlaying() const;
     // Times the main clip or a one-shot was started; tests and the debug overlay read it.
     int playCount() const { return playCount_; }

@@ -14,9 +14,7 @@ ContentLibrary::ContentLibrary(std::filesystem::path root) {
     if (rootName_.empty() || rootName_ == ".") rootName_ = "content";
 }
 
-std::string ContentLibrary::DisplayName(std::string_view relative) const {
-    return rootName_ + "/" + std::string(relative);
-}
+std::string ContentLibrary::DisplayName(std::string_view relative) const { return rootName_ + "/" + std::string(relative); }
 
 std::shared_ptr<const nlohmann::json> ContentLibrary::Parse(std::string_view text, const std::string& displayName,
                                                             std::string& error) {

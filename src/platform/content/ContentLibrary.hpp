@@ -39,8 +39,7 @@ public:
     void ClearCache();
 
     // Parses `text`; on failure sets `error` to "<displayName>:<line>:<column>: <what>".
-    static std::shared_ptr<const nlohmann::json> Parse(std::string_view text, const std::string& displayName,
-                                                       std::string& error);
+    static std::shared_ptr<const nlohmann::json> Parse(std::string_view text, const std::string& displayName, std::string& error);
 
     // True when `name` can name a content file: not empty, no path separators, no "..".
     static bool IsValidName(std::string_view name);

@@ -8,8 +8,8 @@
 
 #include "platform/content/ContentLibrary.hpp"
 #include "platform/content/ContentSchema.hpp"
-#include "platform/core/WorldSystem.hpp"
 #include "platform/core/Object.hpp"
+#include "platform/core/WorldSystem.hpp"
 
 #include <nlohmann/json.hpp>
 

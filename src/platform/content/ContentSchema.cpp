@@ -55,8 +55,8 @@ public:
     bool Vec3(const json& node, const char* key, const std::string& path) {
         auto it = node.find(key);
         if (it == node.end()) return true;
-        bool ok = it->is_array() && it->size() == 3 &&
-                  std::all_of(it->begin(), it->end(), [](const json& v) { return v.is_number(); });
+        bool ok =
+            it->is_array() && it->size() == 3 && std::all_of(it->begin(), it->end(), [](const json& v) { return v.is_number(); });
         return ok ? true : Fail(Member(path, key), "expected an array of 3 numbers");
     }
 
@@ -91,8 +91,8 @@ public:
 
     bool Component(const json& c, const std::string& path) {
         if (!c.is_object()) return Fail(path, "expected a component object");
-        return KnownKeys(c, content_keys::kComponent, path) && String(c, "type", path, true) &&
-               Bool(c, "enabled", path) && Fields(c, path);
+        return KnownKeys(c, content_keys::kComponent, path) && String(c, "type", path, true) && Bool(c, "enabled", path) &&
+               Fields(c, path);
     }
 
     bool Override(const json& o, const std::string& path) {
@@ -171,8 +171,7 @@ bool CheckDocument(const json& doc, DocumentKind kind, const std::string& file, 
     if (!objects->is_array()) return check.Fail("objects", "expected an array");
     if (kind != DocumentKind::Scene && objects->size() != 1)
         return check.Fail("objects", "a " + std::string(kind == DocumentKind::Level ? "level" : "template") +
-                                         " file holds exactly one root object (found " +
-                                         std::to_string(objects->size()) + ")");
+                                         " file holds exactly one root object (found " + std::to_string(objects->size()) + ")");
     for (size_t i = 0; i < objects->size(); ++i)
         if (!check.Node((*objects)[i], Index("", "objects", i))) return false;
     return true;

@@ -28,9 +28,9 @@ bool CheckDocument(const nlohmann::json& doc, DocumentKind kind, const std::stri
 void CollectTemplateNames(const nlohmann::json& doc, std::vector<std::string>& out);
 
 namespace content_keys {
-inline constexpr const char* kObject[] = {"name",     "id",    "tag",        "layer",   "active",
+inline constexpr const char* kObject[] = {"name",     "id",       "tag",   "layer",      "active",
                                           "position", "rotation", "scale", "components", "children"};
-inline constexpr const char* kInstance[] = {"template", "name",     "id",    "tag",      "layer",
+inline constexpr const char* kInstance[] = {"template", "name",     "id",       "tag",   "layer",
                                             "active",   "position", "rotation", "scale", "overrides"};
 inline constexpr const char* kComponent[] = {"type", "enabled", "fields"};
 inline constexpr const char* kOverride[] = {"path", "type", "enabled", "fields"};

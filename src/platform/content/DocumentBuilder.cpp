@@ -13,9 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string Index(const std::string& path, const char* key, size_t i) {
-    return path + "." + key + "[" + std::to_string(i) + "]";
-}
+std::string Index(const std::string& path, const char* key, size_t i) { return path + "." + key + "[" + std::to_string(i) + "]"; }
 
 Component* FindComponentNamed(GameObject& obj, const std::string& typeName) {
     for (auto& c : obj.components())
@@ -81,8 +79,8 @@ bool DocumentBuilder::CreateNode(const json& node, const std::string& path, Tran
     if (node.contains("template")) return CreateInstance(node, path, parent, out);
     World& world = loader_.world();
     std::string name = node.value("name", parent || defaultRootName_.empty() ? std::string("GameObject") : defaultRootName_);
-    GameObject& obj = asTemplates_ ? world.CreateTemplateObject(std::move(name), parent)
-                                   : world.CreateObject(std::move(name), parent);
+    GameObject& obj =
+        asTemplates_ ? world.CreateTemplateObject(std::move(name), parent) : world.CreateObject(std::move(name), parent);
     NoteRoot(obj, parent);
     out = &obj;
     if (!ApplyCommon(node, path, obj)) return false;
@@ -163,8 +161,7 @@ bool DocumentBuilder::ApplyCommon(const json& node, const std::string& path, Gam
     return true;
 }
 
-bool DocumentBuilder::AddOverride(const json& o, const std::string& path, GameObject& instance,
-                                  const std::string& templateName) {
+bool DocumentBuilder::AddOverride(const json& o, const std::string& path, GameObject& instance, const std::string& templateName) {
     const std::string childPath = o.value("path", std::string());
     GameObject* target = &instance;
     if (!childPath.empty()) {
@@ -175,8 +172,7 @@ bool DocumentBuilder::AddOverride(const json& o, const std::string& path, GameOb
     const std::string& typeName = o.at("type").get_ref<const std::string&>();
     if (!TypeRegistry::Global().Find(typeName)) return Fail(path + ".type", "unknown component type '" + typeName + "'");
     Component* component = FindComponentNamed(*target, typeName);
-    if (!component)
-        return Fail(path + ".type", "'" + (childPath.empty() ? templateName : childPath) + "' has no " + typeName);
+    if (!component) return Fail(path + ".type", "'" + (childPath.empty() ? templateName : childPath) + "' has no " + typeName);
     if (auto e = o.find("enabled"); e != o.end()) component->SetEnabled(e->get<bool>());
     if (auto f = o.find("fields"); f != o.end()) pending_.push_back({component, &*f, path + ".fields"});
     return true;

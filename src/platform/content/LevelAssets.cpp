@@ -87,7 +87,8 @@ void LevelAssets::Load(const std::string& name, Callback done) {
     Entry& entry = entries_[name];
     if (entry.root) {
         Ref<GameObject> root = entry.root;
-        CallBackLater(std::move(done), [root] { return root.get(); }, display + ": released before the callback ran");
+        CallBackLater(
+            std::move(done), [root] { return root.get(); }, display + ": released before the callback ran");
         return;
     }
     if (entry.pending) {
@@ -122,8 +123,7 @@ void LevelAssets::Finish(const std::shared_ptr<Request>& request, const ReadResu
     if (result.doc) {
         if (ContentLoader* loader = world_.GetSystem<ContentLoader>())
             built = loader->BuildTemplate(*result.doc, DocumentKind::Level, result.file, request->name, error);
-        else
-            error = result.file + ": no content loader in this world";
+        else error = result.file + ": no content loader in this world";
     }
     Ref<GameObject> root = built;
     if (built) entries_[request->name].root = root;

@@ -39,8 +39,8 @@ public:
     // ContentLoader (ContentLoader::Install).
     void Load(const std::string& name, Callback done);
 
-    bool IsLoaded(const std::string& name) const;  // built and not released
-    bool IsLoading(const std::string& name) const; // asked for, not built yet
+    bool IsLoaded(const std::string& name) const;   // built and not released
+    bool IsLoading(const std::string& name) const;  // asked for, not built yet
     GameObject* Get(const std::string& name) const; // the loaded template, or nullptr
 
     // Destroys the loaded template; copies made from it stay. A load still running is abandoned:

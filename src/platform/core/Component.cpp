@@ -14,10 +14,8 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     activeAndEnabled_ = enabled && owner_ && owner_->activeInHierarchy_;
     if (!owner_ || !owner_->placed_ || !owner_->activeInHierarchy_ || !awoken_) return;
-    if (enabled)
-        world().EnableComponent(*this);
-    else
-        world().DisableComponent(*this);
+    if (enabled) world().EnableComponent(*this);
+    else world().DisableComponent(*this);
 }
 
 const TypeInfo& Component::GetType() const {

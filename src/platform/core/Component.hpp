@@ -37,10 +37,14 @@ public:
     // The registered type of this component (name, fields, methods).
     const TypeInfo& GetType() const;
 
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent() const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     // Delayed calls by method name, in game seconds (held while the time scale is 0).
     void Invoke(std::string_view method, float delay);
@@ -86,7 +90,7 @@ private:
     bool enableCalled_ = false; // OnEnable ran and OnDisable has not since
     bool destroyPending_ = false;
     bool destroyCalled_ = false;
-    bool registered_ = false;   // in the world's update list
+    bool registered_ = false; // in the world's update list
 };
 
 } // namespace engine

@@ -20,7 +20,9 @@ public:
         handlers_.push_back({next_, std::move(fn)});
         return next_++;
     }
-    void Unsubscribe(Token token) { std::erase_if(handlers_, [&](const Handler& h) { return h.token == token; }); }
+    void Unsubscribe(Token token) {
+        std::erase_if(handlers_, [&](const Handler& h) { return h.token == token; });
+    }
     void Clear() { handlers_.clear(); }
     size_t size() const { return handlers_.size(); }
     // Handlers may subscribe or unsubscribe while it runs; the list is copied first.
@@ -40,8 +42,8 @@ private:
 
 // One designer binding: a method of a component on an object, with an optional argument.
 struct CallbackBinding {
-    Ref<Object> target;     // a GameObject or a Component
-    std::string component;  // type name of the component when the target is a GameObject
+    Ref<Object> target;    // a GameObject or a Component
+    std::string component; // type name of the component when the target is a GameObject
     std::string method;
     MethodArg arg;
 };

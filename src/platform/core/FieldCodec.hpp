@@ -92,7 +92,10 @@ struct FieldCodec<bool> : detail::PlainCopy<bool> {
     static bool Read(const nlohmann::json& j, bool& out, FieldReadContext& ctx) {
         if (j.is_boolean()) out = j.get<bool>();
         else if (j.is_number_integer()) out = j.get<int64_t>() != 0;
-        else { ctx.error = "expected true or false"; return false; }
+        else {
+            ctx.error = "expected true or false";
+            return false;
+        }
         return true;
     }
     static nlohmann::json Write(bool v) { return v; }
@@ -101,7 +104,10 @@ struct FieldCodec<bool> : detail::PlainCopy<bool> {
 template <>
 struct FieldCodec<int> : detail::PlainCopy<int> {
     static bool Read(const nlohmann::json& j, int& out, FieldReadContext& ctx) {
-        if (!j.is_number_integer()) { ctx.error = "expected an integer"; return false; }
+        if (!j.is_number_integer()) {
+            ctx.error = "expected an integer";
+            return false;
+        }
         out = j.get<int>();
         return true;
     }
@@ -111,7 +117,10 @@ struct FieldCodec<int> : detail::PlainCopy<int> {
 template <>
 struct FieldCodec<float> : detail::PlainCopy<float> {
     static bool Read(const nlohmann::json& j, float& out, FieldReadContext& ctx) {
-        if (!j.is_number()) { ctx.error = "expected a number"; return false; }
+        if (!j.is_number()) {
+            ctx.error = "expected a number";
+            return false;
+        }
         out = j.get<float>();
         return true;
     }
@@ -121,7 +130,10 @@ struct FieldCodec<float> : detail::PlainCopy<float> {
 template <>
 struct FieldCodec<double> : detail::PlainCopy<double> {
     static bool Read(const nlohmann::json& j, double& out, FieldReadContext& ctx) {
-        if (!j.is_number()) { ctx.error = "expected a number"; return false; }
+        if (!j.is_number()) {
+            ctx.error = "expected a number";
+            return false;
+        }
         out = j.get<double>();
         return true;
     }
@@ -131,7 +143,10 @@ struct FieldCodec<double> : detail::PlainCopy<double> {
 template <>
 struct FieldCodec<std::string> : detail::PlainCopy<std::string> {
     static bool Read(const nlohmann::json& j, std::string& out, FieldReadContext& ctx) {
-        if (!j.is_string()) { ctx.error = "expected a string"; return false; }
+        if (!j.is_string()) {
+            ctx.error = "expected a string";
+            return false;
+        }
         out = j.get<std::string>();
         return true;
     }
@@ -165,7 +180,10 @@ struct FieldCodec<Quat> : detail::PlainCopy<Quat> {
         q = Quat::Euler(e);
         return true;
     }
-    static nlohmann::json Write(Quat q) { Vec3 e = q.EulerAngles(); return {e.x, e.y, e.z}; }
+    static nlohmann::json Write(Quat q) {
+        Vec3 e = q.EulerAngles();
+        return {e.x, e.y, e.z};
+    }
 };
 
 // Colours are [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
@@ -178,7 +196,10 @@ struct FieldCodec<Color> : detail::PlainCopy<Color> {
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : detail::PlainCopy<E> {
     static bool Read(const nlohmann::json& j, E& out, FieldReadContext& ctx) {
-        if (j.is_number_integer()) { out = static_cast<E>(j.get<int>()); return true; }
+        if (j.is_number_integer()) {
+            out = static_cast<E>(j.get<int>());
+            return true;
+        }
         if (j.is_string() && EnumFromName(j.get<std::string>(), out)) return true;
         ctx.error = "expected one of:";
         for (auto& [v, n] : EnumNames<E>::values) ctx.error += " " + std::string(n);
@@ -190,7 +211,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : detail::PlainCopy<E>
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static bool Read(const nlohmann::json& j, Ref<T>& out, FieldReadContext& ctx) {
-        if (j.is_null()) { out = nullptr; return true; }
+        if (j.is_null()) {
+            out = nullptr;
+            return true;
+        }
         Object* o = detail::ResolveRef(j, ctx);
         if (!o) return false;
         T* t = Cast(o);
@@ -214,9 +238,8 @@ private:
         else if constexpr (std::is_same_v<T, Object>) return o;
         else {
             if (auto* direct = dynamic_cast<T*>(o)) return direct;
-            return static_cast<T*>(detail::FindComponentOn(o, [](Component* c) -> Component* {
-                return dynamic_cast<T*>(c) ? c : nullptr;
-            }));
+            return static_cast<T*>(
+                detail::FindComponentOn(o, [](Component* c) -> Component* { return dynamic_cast<T*>(c) ? c : nullptr; }));
         }
     }
     static std::string_view TargetName() {
@@ -229,7 +252,10 @@ private:
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static bool Read(const nlohmann::json& j, std::vector<T>& out, FieldReadContext& ctx) {
-        if (!j.is_array()) { ctx.error = "expected an array"; return false; }
+        if (!j.is_array()) {
+            ctx.error = "expected an array";
+            return false;
+        }
         std::vector<T> result(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             if (!FieldCodec<T>::Read(j[i], result[i], ctx)) {

@@ -6,8 +6,7 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string objectName)
-    : name(std::move(objectName)), world_(&world), transform_(*this) {}
+GameObject::GameObject(World& world, std::string objectName) : name(std::move(objectName)), world_(&world), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
@@ -22,10 +21,8 @@ void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     if (isTemplate_ || !placed_) return;
-    if (active)
-        world_->Activate(*this);
-    else
-        world_->Deactivate(*this);
+    if (active) world_->Activate(*this);
+    else world_->Deactivate(*this);
 }
 
 void GameObject::SetActiveInHierarchy(bool active) {
@@ -64,10 +61,8 @@ void GameObject::OnParentChanged(bool wasRoot) {
     if (isTemplate_ || !placed_) return;
     Transform* p = transform_.parent();
     bool shouldBeActive = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
-    if (shouldBeActive && !activeInHierarchy_)
-        world_->Activate(*this);
-    else if (!shouldBeActive && activeInHierarchy_)
-        world_->Deactivate(*this);
+    if (shouldBeActive && !activeInHierarchy_) world_->Activate(*this);
+    else if (!shouldBeActive && activeInHierarchy_) world_->Deactivate(*this);
 }
 
 int GameObject::RootSiblingIndex() const {

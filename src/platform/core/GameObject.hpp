@@ -127,13 +127,23 @@ private:
     bool persistent_ = false;
     bool isTemplate_ = false;
     bool destroyPending_ = false;
-    bool placed_ = false;            // the world has run activation for it at least once
+    bool placed_ = false; // the world has run activation for it at least once
 };
 
-template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const { return owner_->GetComponentInChildren<T>(inc); }
-template <class T> T* Component::GetComponentInParent() const { return owner_->GetComponentInParent<T>(); }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool inc) const {
+    return owner_->GetComponentInChildren<T>(inc);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return owner_->GetComponentInParent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
     return owner_->GetComponentsInChildren<T>(inc);
 }
 

@@ -26,15 +26,13 @@ void Invoker::Cancel(const Component& target, std::string_view method) {
 }
 
 bool Invoker::IsScheduled(const Component& target) const {
-    return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) {
-        return !c.cancelled && c.identity == &target && c.target;
-    });
+    return std::any_of(calls_.begin(), calls_.end(),
+                       [&](const Call& c) { return !c.cancelled && c.identity == &target && c.target; });
 }
 
 bool Invoker::IsScheduled(const Component& target, std::string_view method) const {
-    return std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) {
-        return !c.cancelled && c.identity == &target && c.method == method && c.target;
-    });
+    return std::any_of(calls_.begin(), calls_.end(),
+                       [&](const Call& c) { return !c.cancelled && c.identity == &target && c.method == method && c.target; });
 }
 
 void Invoker::RunDue(double now) {

@@ -52,10 +52,8 @@ JsonLinesLogSink::JsonLinesLogSink(const std::string& path) : file_(std::make_un
 JsonLinesLogSink::~JsonLinesLogSink() = default;
 
 void JsonLinesLogSink::Write(const LogRecord& record) {
-    nlohmann::json line = {{"frame", record.frame},
-                           {"time", record.time},
-                           {"level", ToString(record.level)},
-                           {"text", record.text}};
+    nlohmann::json line = {
+        {"frame", record.frame}, {"time", record.time}, {"level", ToString(record.level)}, {"text", record.text}};
     // Replace invalid UTF-8 rather than throwing from a log call.
     file_->out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     file_->out.flush();
@@ -75,9 +73,8 @@ bool CaptureLogSink::Contains(std::string_view fragment) const { return Count(fr
 
 size_t CaptureLogSink::Count(std::string_view fragment) const {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count_if(records_.begin(), records_.end(), [&](const LogRecord& r) {
-        return r.text.find(fragment) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(records_.begin(), records_.end(),
+                                             [&](const LogRecord& r) { return r.text.find(fragment) != std::string::npos; }));
 }
 
 void CaptureLogSink::Clear() {

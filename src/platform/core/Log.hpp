@@ -2,10 +2,10 @@
 // Log lines at info, warning and error, fanned out to sinks (console, JSON-lines file, capture).
 
 #include <cstdint>
-#include <sstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +27,8 @@ std::string_view ToString(LogLevel level);
 struct LogRecord {
     LogLevel level = LogLevel::Info;
     std::string text;
-    int64_t frame = 0;   // frame number of the world that was stepping, 0 outside a frame
-    double time = 0;     // that world's unscaled time in seconds
+    int64_t frame = 0; // frame number of the world that was stepping, 0 outside a frame
+    double time = 0;   // that world's unscaled time in seconds
 };
 
 class LogSink {

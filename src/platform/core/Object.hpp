@@ -34,10 +34,8 @@ public:
         return arena::Fits(bytes, static_cast<size_t>(a)) ? arena::Allocate(bytes) : ::operator new(bytes, a);
     }
     static void operator delete(void* p, size_t bytes, std::align_val_t a) noexcept {
-        if (arena::Fits(bytes, static_cast<size_t>(a)))
-            arena::Free(p, bytes);
-        else
-            ::operator delete(p, bytes, a);
+        if (arena::Fits(bytes, static_cast<size_t>(a))) arena::Free(p, bytes);
+        else ::operator delete(p, bytes, a);
     }
     static void* operator new(size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}
@@ -55,7 +53,8 @@ protected:
         : slot_(shared.owner.slot_), generation_(shared.owner.generation_), instanceId_(NextId()), ownsSlot_(false) {}
     void MarkDead() { LivenessTable::Kill(slot_, generation_); }
     friend class World;
-    template <class T> friend class Ref;
+    template <class T>
+    friend class Ref;
 
 private:
     static int64_t NextId() {
@@ -105,20 +104,25 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
     template <class U>
-    bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+    bool operator==(const Ref<U>& o) const {
+        return get() == o.get();
+    }
     void Reset() { *this = Ref(); }
 
     // The raw pointer this handle was made from, alive or not; for identity only.
     const T* Identity() const { return ptr_; }
 
 private:
-    template <class U> friend class Ref;
+    template <class U>
+    friend class Ref;
     T* ptr_ = nullptr;
     uint32_t slot_ = LivenessTable::kNoSlot;
     uint32_t generation_ = 0;
 };
 
 template <class T>
-bool IsAlive(const T* p) { return p && p->IsAlive(); }
+bool IsAlive(const T* p) {
+    return p && p->IsAlive();
+}
 
 } // namespace engine

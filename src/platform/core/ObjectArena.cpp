@@ -41,7 +41,7 @@ void* TakeChunk() {
     madvise(reinterpret_cast<void*>(aligned), kChunkBytes, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 #else
-    return ::operator new(kChunkBytes, std::align_val_t{kCacheLine});
+    return ::operator new (kChunkBytes, std::align_val_t{kCacheLine});
 #endif
 }
 

@@ -53,9 +53,9 @@ void Free(void* block, size_t bytes) noexcept;
 
 // For tests and statistics.
 struct Stats {
-    size_t chunks = 0;        // chunks taken from the system
-    size_t bytesInUse = 0;    // asked for and not freed, rounded up to the alignment
-    size_t bytesCached = 0;   // freed and waiting to be handed out again
+    size_t chunks = 0;      // chunks taken from the system
+    size_t bytesInUse = 0;  // asked for and not freed, rounded up to the alignment
+    size_t bytesCached = 0; // freed and waiting to be handed out again
 };
 Stats GetStats();
 

@@ -130,16 +130,14 @@ inline detail::Awaiter RealSeconds(float s) { return detail::Make(WaitKind::Real
 //   std::function<bool()> done = [op] { return op->isDone(); };
 //   co_await Wait::Until(done);
 template <class F>
-    requires(std::is_invocable_r_v<bool, F&> && std::is_trivially_destructible_v<std::decay_t<F>>)
-detail::Awaiter Until(F condition) {
+requires(std::is_invocable_r_v<bool, F&>&& std::is_trivially_destructible_v<std::decay_t<F>>) detail::Awaiter Until(F condition) {
     return detail::Make(WaitKind::Until, 0, std::function<bool()>(condition));
 }
 inline detail::Awaiter Until(const std::function<bool()>& condition) { return detail::Make(WaitKind::Until, 0, condition); }
 detail::Awaiter Until(std::function<bool()>&&) = delete; // see above: name the condition first
 
 template <class F>
-    requires(std::is_invocable_r_v<bool, F&> && std::is_trivially_destructible_v<std::decay_t<F>>)
-detail::Awaiter While(F condition) {
+requires(std::is_invocable_r_v<bool, F&>&& std::is_trivially_destructible_v<std::decay_t<F>>) detail::Awaiter While(F condition) {
     return detail::Make(WaitKind::While, 0, std::function<bool()>(condition));
 }
 inline detail::Awaiter While(const std::function<bool()>& condition) { return detail::Make(WaitKind::While, 0, condition); }

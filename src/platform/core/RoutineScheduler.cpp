@@ -33,8 +33,7 @@ const RoutineScheduler::Entry* RoutineScheduler::Find(uint64_t id) const {
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, const TimeState& time) {
     if (!routine.valid()) return {};
     if (!owner.gameObject().activeInHierarchy()) {
-        Log::Warning("Routine couldn't be started because the game object '", owner.gameObject().name,
-                     "' is inactive!");
+        Log::Warning("Routine couldn't be started because the game object '", owner.gameObject().name, "' is inactive!");
         return {};
     }
     auto e = std::make_unique<Entry>();
@@ -170,9 +169,7 @@ bool RoutineScheduler::Ready(const Entry& e, const TimeState& time) const {
     return true;
 }
 
-static bool InFramePhase(WaitKind k) {
-    return k != WaitKind::EndOfFrame && k != WaitKind::FixedStep;
-}
+static bool InFramePhase(WaitKind k) { return k != WaitKind::EndOfFrame && k != WaitKind::FixedStep; }
 static bool InFixedPhase(WaitKind k) { return k == WaitKind::FixedStep; }
 static bool InEndOfFramePhase(WaitKind k) { return k == WaitKind::EndOfFrame; }
 

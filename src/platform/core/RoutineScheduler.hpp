@@ -26,7 +26,7 @@ public:
     size_t runningCount() const;
 
     // Phases of the frame at which waits end.
-    void ResumeFrameWaits(const TimeState& time);   // after frame updates: frames, seconds, conditions
+    void ResumeFrameWaits(const TimeState& time); // after frame updates: frames, seconds, conditions
     void ResumeFixedStepWaits(const TimeState& time);
     void ResumeEndOfFrameWaits(const TimeState& time);
     void Clear();
@@ -34,16 +34,16 @@ public:
 private:
     struct Entry {
         uint64_t id = 0;
-        uint64_t parent = 0;      // routine waiting for this one, 0 if none
+        uint64_t parent = 0; // routine waiting for this one, 0 if none
         Ref<Component> owner;
         const void* ownerObject = nullptr;
         Routine::Handle handle;
         WaitKind kind = WaitKind::None;
         double deadline = 0;
         std::function<bool()> condition;
-        uint64_t child = 0;       // for a Child wait
+        uint64_t child = 0; // for a Child wait
         int64_t suspendedFrame = 0;
-        bool running = false;     // being resumed right now
+        bool running = false; // being resumed right now
         bool finished = false;
     };
 

@@ -164,10 +164,8 @@ void Transform::Translate(Vec3 delta, Space space) {
 
 void Transform::Rotate(Vec3 eulerDeg, Space space) {
     Quat r = Quat::Euler(eulerDeg);
-    if (space == Space::Self)
-        SetLocalRotation(localRotation_ * r);
-    else
-        SetRotation(r * rotation());
+    if (space == Space::Self) SetLocalRotation(localRotation_ * r);
+    else SetRotation(r * rotation());
 }
 
 void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {

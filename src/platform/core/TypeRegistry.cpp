@@ -44,8 +44,7 @@ std::vector<const TypeInfo*> TypeRegistry::All() const {
 namespace detail {
 std::string ShortTypeName(const std::type_info& t) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
     std::string full = status == 0 && demangled ? demangled.get() : t.name();
     // Drop namespaces: content names types by their class name.
     size_t depth = 0, cut = 0;

@@ -82,28 +82,23 @@ public:
         return AddMethod(name, MethodArgKind::None, [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
     }
     TypeBuilder& Method(std::string_view name, void (T::*fn)(int)) {
-        return AddMethod(name, MethodArgKind::Int, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(ArgAs<int>(a));
-        });
+        return AddMethod(name, MethodArgKind::Int,
+                         [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(ArgAs<int>(a)); });
     }
     TypeBuilder& Method(std::string_view name, void (T::*fn)(bool)) {
-        return AddMethod(name, MethodArgKind::Int, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(ArgAs<int>(a) != 0);
-        });
+        return AddMethod(name, MethodArgKind::Int,
+                         [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(ArgAs<int>(a) != 0); });
     }
     TypeBuilder& Method(std::string_view name, void (T::*fn)(float)) {
-        return AddMethod(name, MethodArgKind::Float, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(ArgAs<float>(a));
-        });
+        return AddMethod(name, MethodArgKind::Float,
+                         [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(ArgAs<float>(a)); });
     }
     TypeBuilder& Method(std::string_view name, void (T::*fn)(const std::string&)) {
-        return AddMethod(name, MethodArgKind::String, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(ArgAs<std::string>(a));
-        });
+        return AddMethod(name, MethodArgKind::String,
+                         [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(ArgAs<std::string>(a)); });
     }
     template <class O>
-        requires std::is_base_of_v<Object, O>
-    TypeBuilder& Method(std::string_view name, void (T::*fn)(O*)) {
+    requires std::is_base_of_v<Object, O> TypeBuilder& Method(std::string_view name, void (T::*fn)(O*)) {
         return AddMethod(name, MethodArgKind::Object, [fn](Component& c, const MethodArg& a) {
             Object* o = std::holds_alternative<Ref<Object>>(a) ? std::get<Ref<Object>>(a).get() : nullptr;
             (static_cast<T&>(c).*fn)(dynamic_cast<O*>(o));
@@ -112,8 +107,7 @@ public:
 
     // Takes over the fields and methods of a registered base type.
     template <class Base>
-        requires std::is_base_of_v<Base, T>
-    TypeBuilder& Inherit();
+    requires std::is_base_of_v<Base, T> TypeBuilder& Inherit();
 
 private:
     template <class A>
@@ -145,9 +139,13 @@ private:
 namespace detail {
 std::string ShortTypeName(const std::type_info& t);
 template <class T>
-concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept HasReflect = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 template <class T>
-concept HasTypeName = requires { T::kTypeName; };
+concept HasTypeName = requires {
+    T::kTypeName;
+};
 // A hook is overridden when T (or a base between it and Component) declares it; a hook that
 // cannot be named from here (private, overloaded) counts as overridden.
 template <class Hook>
@@ -180,10 +178,8 @@ public:
         auto it = byType_.find(typeid(T));
         if (it != byType_.end()) return *it->second;
         auto info = std::make_unique<TypeInfo>();
-        if constexpr (detail::HasTypeName<T>)
-            info->name = std::string(T::kTypeName);
-        else
-            info->name = detail::ShortTypeName(typeid(T));
+        if constexpr (detail::HasTypeName<T>) info->name = std::string(T::kTypeName);
+        else info->name = detail::ShortTypeName(typeid(T));
         info->type = typeid(T);
         info->hasFixedUpdate = detail::OverridesFixedUpdate<T>();
         info->hasUpdate = detail::OverridesUpdate<T>();
@@ -215,8 +211,8 @@ private:
 
 template <class T>
 template <class Base>
-    requires std::is_base_of_v<Base, T>
-TypeBuilder<T>& TypeBuilder<T>::Inherit() {
+requires std::is_base_of_v<Base, T> TypeBuilder<T>
+&TypeBuilder<T>::Inherit() {
     const TypeInfo& base = TypeRegistry::Global().Ensure<Base>();
     for (const FieldInfo& f : base.fields) Replace(info_.fields, FieldInfo(f));
     for (const MethodInfo& m : base.methods) Replace(info_.methods, MethodInfo(m));

@@ -61,19 +61,15 @@ GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplat
     AddRoot(ref);
     if (parent) ref.transform_.SetParent(parent, false);
     if (!ref.isTemplate_) {
-        if (loadDepth_ > 0)
-            batchRoots_.push_back(&ref);
-        else
-            Place(ref);
+        if (loadDepth_ > 0) batchRoots_.push_back(&ref);
+        else Place(ref);
     }
     return ref;
 }
 
 GameObject& World::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent, false); }
 
-GameObject& World::CreateTemplateObject(std::string name, Transform* parent) {
-    return NewObject(std::move(name), parent, true);
-}
+GameObject& World::CreateTemplateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent, true); }
 
 void World::EndLoadBatch() {
     assert(loadDepth_ > 0);
@@ -273,10 +269,8 @@ void World::DestroyNow(GameObject& root) {
         }
     if (!IsAlive(&root)) return;
     Transform* parent = root.transform_.parent();
-    if (parent)
-        root.transform_.DetachFromParent();
-    else
-        RemoveRoot(root);
+    if (parent) root.transform_.DetachFromParent();
+    else RemoveRoot(root);
     std::unordered_set<GameObject*> dying;
     for (auto& r : refs)
         if (GameObject* o = r.get()) {

@@ -89,8 +89,8 @@ public:
     void DestroyImmediate(GameObject* object);
     void DontDestroyOnLoad(GameObject& object);
 
-    GameObject* Find(std::string_view name) const;            // active objects, by name
-    GameObject* FindWithTag(std::string_view tag) const;      // active objects, by tag
+    GameObject* Find(std::string_view name) const;       // active objects, by name
+    GameObject* FindWithTag(std::string_view tag) const; // active objects, by tag
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
     const std::vector<GameObject*>& roots() const { return roots_; }
     size_t objectCount() const { return objects_.size(); }
@@ -186,7 +186,8 @@ private:
     void SwitchScene();
     void RemoveRoot(GameObject& object);
     void AddRoot(GameObject& object);
-    GameObject* CloneTree(const GameObject& src, Transform* parent, CloneMap& map, std::vector<std::pair<const Component*, Component*>>& comps);
+    GameObject* CloneTree(const GameObject& src, Transform* parent, CloneMap& map,
+                          std::vector<std::pair<const Component*, Component*>>& comps);
 
     TimeState time_;
     double fixedAccumulator_ = 0;

@@ -63,9 +63,7 @@ bool InputSystem::pointerPresent() const {
     return primaryFinger_ >= 0 || pressedThisFrame_ || releasedThisFrame_ || mousePresent();
 }
 
-bool InputSystem::GetKeyDown(Key key) const {
-    return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
-}
+bool InputSystem::GetKeyDown(Key key) const { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }
 
 Touch* InputSystem::Active(int fingerId) {
     for (Touch& t : touches_)

@@ -26,7 +26,7 @@ namespace engine {
 class World;
 
 struct InputSettings {
-    int screenWidth = 540;   // the portrait reference screen
+    int screenWidth = 540; // the portrait reference screen
     int screenHeight = 960;
 };
 
@@ -39,8 +39,8 @@ public:
     void Press(float x, float y, int fingerId = 0);
     void Move(float x, float y, int fingerId = 0);
     void Release(float x, float y, int fingerId = 0);
-    void Release(int fingerId = 0);   // where the finger last was
-    void Cancel(int fingerId = 0);    // the system took the touch away (focus lost, call)
+    void Release(int fingerId = 0); // where the finger last was
+    void Cancel(int fingerId = 0);  // the system took the touch away (focus lost, call)
     void CancelAll();
     // Typed text in UTF-8 and keys, for the focused text input.
     void PostText(const std::string& utf8);

@@ -10,9 +10,9 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
-    Vec2 position;        // where the finger is now
-    Vec2 deltaPosition;   // how far it moved since the previous frame
-    Vec2 rawPosition;     // where it went down
+    Vec2 position;      // where the finger is now
+    Vec2 deltaPosition; // how far it moved since the previous frame
+    Vec2 rawPosition;   // where it went down
     TouchPhase phase = TouchPhase::Began;
 };
 

@@ -41,10 +41,8 @@ struct Quat {
     void ToAngleAxis(float& degrees, Vec3& axis) const;
 
     constexpr Quat operator*(Quat b) const {
-        return {w * b.x + x * b.w + y * b.z - z * b.y,
-                w * b.y - x * b.z + y * b.w + z * b.x,
-                w * b.z + x * b.y - y * b.x + z * b.w,
-                w * b.w - x * b.x - y * b.y - z * b.z};
+        return {w * b.x + x * b.w + y * b.z - z * b.y, w * b.y - x * b.z + y * b.w + z * b.x,
+                w * b.z + x * b.y - y * b.x + z * b.w, w * b.w - x * b.x - y * b.y - z * b.z};
     }
     constexpr Vec3 operator*(Vec3 v) const {
         // v' = v + 2w(q×v) + 2q×(q×v)

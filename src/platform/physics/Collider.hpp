@@ -20,12 +20,12 @@ struct ColliderShape {
     enum class Kind { Box, Sphere, Capsule, Mesh };
     Kind kind = Kind::Box;
     Vec3 center;
-    Vec3 size = Vec3::One();  // box
-    float radius = 0.5f;      // sphere, capsule
-    float height = 2;         // capsule, end to end
-    int direction = 1;        // capsule axis: 0 X, 1 Y, 2 Z
-    CollisionMeshPtr mesh;    // mesh
-    bool convex = false;      // mesh
+    Vec3 size = Vec3::One(); // box
+    float radius = 0.5f;     // sphere, capsule
+    float height = 2;        // capsule, end to end
+    int direction = 1;       // capsule axis: 0 X, 1 Y, 2 Z
+    CollisionMeshPtr mesh;   // mesh
+    bool convex = false;     // mesh
 };
 
 class Collider : public Component {

@@ -14,10 +14,10 @@ class Transform;
 class GameObject;
 
 struct ContactPoint {
-    Vec3 point;                      // world position of the contact
-    Vec3 normal;                     // unit normal pointing from the other collider toward this one
-    Vec3 impulse;                    // impulse this side received at this point in the step (N*s)
-    float separation = 0;            // negative while penetrating
+    Vec3 point;           // world position of the contact
+    Vec3 normal;          // unit normal pointing from the other collider toward this one
+    Vec3 impulse;         // impulse this side received at this point in the step (N*s)
+    float separation = 0; // negative while penetrating
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;
 };
@@ -27,10 +27,10 @@ struct Collision {
     // collider's own object.
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
-    Collider* collider = nullptr;    // the other collider
-    Rigidbody* rigidbody = nullptr;  // the other collider's body, if any
+    Collider* collider = nullptr;       // the other collider
+    Rigidbody* rigidbody = nullptr;     // the other collider's body, if any
     std::vector<ContactPoint> contacts; // empty on exit
-    Vec3 impulse;                    // sum of the contacts' impulses
+    Vec3 impulse;                       // sum of the contacts' impulses
     // Linear velocity of this side minus the other's, taken before the step that made contact.
     Vec3 relativeVelocity;
     int contactCount() const { return static_cast<int>(contacts.size()); }

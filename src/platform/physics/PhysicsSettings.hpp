@@ -16,9 +16,9 @@ struct PhysicsSettings {
     std::array<uint32_t, kLayerCount> layerCollisionMasks = AllCollide();
     bool queriesHitTriggers = true;
     int solverIterations = 10;
-    float sleepLinearVelocity = 0.1f;  // below these a body may fall asleep (after 2 s)
+    float sleepLinearVelocity = 0.1f; // below these a body may fall asleep (after 2 s)
     float sleepAngularVelocity = 0.1f;
-    float contactOffset = 0.01f;       // contacts within this distance count as touching
+    float contactOffset = 0.01f; // contacts within this distance count as touching
 
     static PhysicsSettings& Global();
 

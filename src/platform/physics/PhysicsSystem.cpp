@@ -43,9 +43,7 @@ private:
 
 namespace {
 
-ColliderProxy* ProxyOfShape(const btCollisionShape* s) {
-    return s ? static_cast<ColliderProxy*>(s->getUserPointer()) : nullptr;
-}
+ColliderProxy* ProxyOfShape(const btCollisionShape* s) { return s ? static_cast<ColliderProxy*>(s->getUserPointer()) : nullptr; }
 
 // The collider of every contact point on `o` when it does not depend on the point: a collider's
 // own object, or a body of one part. nullptr otherwise.
@@ -77,8 +75,8 @@ bool ChildShapePairAllowed(const btCollisionShape* a, const btCollisionShape* b)
 // Friction and bounce are the average of the two colliders'; the contact also remembers which
 // collider each side was, so events name the exact parts of compound bodies. A proxy reached
 // through a shape belongs to a live collider: removing the collider takes the shape away.
-bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
-                    int, int) {
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int,
+                    int) {
     ColliderProxy* a = ProxyOfWrapper(w0);
     ColliderProxy* b = ProxyOfWrapper(w1);
     if (a && b) {
@@ -213,7 +211,7 @@ bool PhysicsSystem::GetIgnoreCollision(const Collider& a, const Collider& b) con
 bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float maxDistance, LayerMask mask,
                             QueryTriggerInteraction triggers) {
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? impl_->settings.queriesHitTriggers
-                                                                       : triggers == QueryTriggerInteraction::Collide;
+                                                                      : triggers == QueryTriggerInteraction::Collide;
     std::vector<RaycastHit> hits;
     if (!impl_->Raycast(origin, direction, maxDistance, mask, hitTriggers, hits, false)) return false;
     if (hit) *hit = hits.front();
@@ -223,16 +221,15 @@ bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float 
 std::vector<RaycastHit> PhysicsSystem::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                                                   QueryTriggerInteraction triggers) {
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? impl_->settings.queriesHitTriggers
-                                                                       : triggers == QueryTriggerInteraction::Collide;
+                                                                      : triggers == QueryTriggerInteraction::Collide;
     std::vector<RaycastHit> hits;
     impl_->Raycast(origin, direction, maxDistance, mask, hitTriggers, hits, true);
     return hits;
 }
 
-std::vector<Collider*> PhysicsSystem::OverlapSphere(Vec3 center, float radius, LayerMask mask,
-                                                    QueryTriggerInteraction triggers) {
+std::vector<Collider*> PhysicsSystem::OverlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? impl_->settings.queriesHitTriggers
-                                                                       : triggers == QueryTriggerInteraction::Collide;
+                                                                      : triggers == QueryTriggerInteraction::Collide;
     return impl_->OverlapSphere(center, radius, mask, hitTriggers);
 }
 
@@ -271,7 +268,7 @@ bool PhysicsSystem::Impl::ObjectsMayCollide(const btCollisionObject& a, const bt
     };
     Side sa = describe(a), sb = describe(b);
     if (!sa.known || !sb.known) return true;
-    if (!sa.body && !sb.body) return false;       // two static colliders never meet
+    if (!sa.body && !sb.body) return false;          // two static colliders never meet
     if (sa.body && sa.body == sb.body) return false; // parts of one body
     if (!(sa.bits & sb.mask) || !(sb.bits & sa.mask)) return false;
     if (sa.single && sb.single && IsIgnored(sa.single->collider, sb.single->collider)) return false;
@@ -320,10 +317,8 @@ void PhysicsSystem::Impl::SetIgnoreCollision(const Collider& a, const Collider& 
     for (const Collider* c : {x, y}) {
         ColliderProxy* p = c->proxy();
         if (!p) continue;
-        if (p->object)
-            p->refilter = true;
-        else if (p->body)
-            p->body->refilter = true;
+        if (p->object) p->refilter = true;
+        else if (p->body) p->body->refilter = true;
         refilterPending = true;
     }
 }
@@ -667,9 +662,9 @@ void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
         btMatrix3x3 rotated = r.scaled(li) * r.transpose();
         btVector3 d = local.getOrigin();
         float m = parts[i].weight;
-        inertia += btVector3(rotated[0][0] + m * (d.y() * d.y() + d.z() * d.z()),
-                             rotated[1][1] + m * (d.x() * d.x() + d.z() * d.z()),
-                             rotated[2][2] + m * (d.x() * d.x() + d.y() * d.y()));
+        inertia +=
+            btVector3(rotated[0][0] + m * (d.y() * d.y() + d.z() * d.z()), rotated[1][1] + m * (d.x() * d.x() + d.z() * d.z()),
+                      rotated[2][2] + m * (d.x() * d.x() + d.y() * d.y()));
     }
     if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
     if (parts.empty()) b.placeholder->calculateLocalInertia(1, inertia);
@@ -679,8 +674,7 @@ void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
     // A single part at the centre of mass is used as it is: Bullet sweeps only convex body
     // shapes for continuous detection, and the compound adds nothing there.
     btCollisionShape* shape = compound.get();
-    if (parts.empty())
-        shape = b.placeholder.get();
+    if (parts.empty()) shape = b.placeholder.get();
     else if (parts.size() == 1 && !b.solids[0]->concave && SamePose(compound->getChildTransform(0), btTransform::getIdentity()))
         shape = DirectShape(*b.solids[0]);
     b.body->setCollisionShape(shape);
@@ -759,10 +753,8 @@ void PhysicsSystem::Impl::AddBody(Rigidbody& rb) {
         c->body = nb;
         if (BuildShape(*c)) {
             // Solid parts are added below in one rebuild.
-            if (c->trigger || nb != &b)
-                Attach(*c);
-            else
-                b.solids.push_back(c.get());
+            if (c->trigger || nb != &b) Attach(*c);
+            else b.solids.push_back(c.get());
         }
     }
     RebuildBody(b);
@@ -957,17 +949,13 @@ bool PhysicsSystem::Impl::TryBuildJoint(JointProxy& j) {
             const Transform& ct = conn->rb->transform();
             Pose c = ObjectPose(ct);
             Vec3 connAnchorWorld = anchorWorld;
-            if (cj.autoConfigureConnectedAnchor_)
-                cj.connectedAnchor_ = ct.InverseTransformPoint(anchorWorld);
-            else
-                connAnchorWorld = ct.TransformPoint(cj.connectedAnchor_);
+            if (cj.autoConfigureConnectedAnchor_) cj.connectedAnchor_ = ct.InverseTransformPoint(anchorWorld);
+            else connAnchorWorld = ct.TransformPoint(cj.connectedAnchor_);
             j.frameConnected = ToBt(c.rotation.Inverse() * (connAnchorWorld - c.position), c.rotation.Inverse() * jointWorld);
         } else {
             Vec3 connAnchorWorld = anchorWorld;
-            if (cj.autoConfigureConnectedAnchor_)
-                cj.connectedAnchor_ = anchorWorld;
-            else
-                connAnchorWorld = cj.connectedAnchor_;
+            if (cj.autoConfigureConnectedAnchor_) cj.connectedAnchor_ = anchorWorld;
+            else connAnchorWorld = cj.connectedAnchor_;
             j.frameConnected = ToBt(connAnchorWorld, jointWorld);
         }
         j.captured = true;
@@ -1016,8 +1004,8 @@ void PhysicsSystem::Impl::ApplyJointSettings(JointProxy& j) {
     btVector3 eq = BulletAngles(btMatrix3x3(ToBt(cj.targetRotation_.Normalized())));
     for (int i = 0; i < 3; ++i) {
         const JointDrive& d = cj.rotationDriveMode_ == RotationDriveMode::Slerp ? cj.slerpDrive_
-                              : i == 0                                        ? cj.angularXDrive_
-                                                                              : cj.angularYZDrive_;
+                              : i == 0                                          ? cj.angularXDrive_
+                                                                                : cj.angularYZDrive_;
         int dof = 3 + i;
         bool spring = d.positionSpring > 0 || d.positionDamper > 0;
         c.enableSpring(dof, spring);
@@ -1084,7 +1072,11 @@ void PhysicsSystem::Impl::ProjectJoints() {
             if (ang[i] == ConfigurableJointMotion::Limited)
                 clamped[i] = std::clamp(clamped[i], lo[i] * Mathf::Deg2Rad, hi[i] * Mathf::Deg2Rad);
         }
-        Quat relQ = FromBt([&] { btQuaternion q; rel.getRotation(q); return q; }());
+        Quat relQ = FromBt([&] {
+            btQuaternion q;
+            rel.getRotation(q);
+            return q;
+        }());
         Quat clampedQ = FromBulletAngles(-clamped);
         if (Quat::Angle(relQ, clampedQ) > std::max(0.0f, cj.projectionAngle_) + 1e-3f) {
             btMatrix3x3 newB = a.getBasis() * btMatrix3x3(ToBt(clampedQ));
@@ -1134,8 +1126,7 @@ void PhysicsSystem::Impl::Sync() {
         int layer = c.transform->gameObject().layer();
         if (layer == c.layer) return;
         c.layer = layer;
-        if (c.object)
-            c.refilter = true;
+        if (c.object) c.refilter = true;
         if (c.body && !c.object) {
             UpdateLayerBits(*c.body);
             c.body->refilter = true;
@@ -1344,7 +1335,7 @@ void PhysicsSystem::Impl::WriteBack() {
 // A point on a body of several parts names its part by collider id (see OnContactAdded); a
 // body's manifolds go whenever its compound is rebuilt, so the id is one of its parts now.
 PhysicsSystem::Impl::ColliderProxy* PhysicsSystem::Impl::ResolveContactCollider(const btCollisionObject* o, int partId,
-                                                                                 int index) const {
+                                                                                int index) const {
     if (ColliderProxy* whole = WholeObjectCollider(o)) return whole;
     if (o->getUserIndex() != kBodyObject) return nullptr;
     auto* b = static_cast<BodyProxy*>(o->getUserPointer());
@@ -1359,7 +1350,9 @@ PhysicsSystem::Impl::ColliderProxy* PhysicsSystem::Impl::ResolveContactCollider(
 
 namespace {
 
-uint64_t PairKey(int low, int high) { return (static_cast<uint64_t>(static_cast<uint32_t>(low)) << 32) | static_cast<uint32_t>(high); }
+uint64_t PairKey(int low, int high) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(low)) << 32) | static_cast<uint32_t>(high);
+}
 
 // One side of an event, prepared before any callback runs so callbacks may destroy anything.
 struct SideEvent {
@@ -1377,8 +1370,8 @@ struct Event {
 bool IsDynamic(const BodyProxy* b) { return b && !b->kinematic; }
 
 // `contacts` is the pair's chain in `pool`, -1 for none (triggers, exits).
-SideEvent MakeSide(const ColliderProxy& self, const ColliderProxy& other, const std::vector<RawContact>& pool,
-                   int contacts, bool selfIsLow) {
+SideEvent MakeSide(const ColliderProxy& self, const ColliderProxy& other, const std::vector<RawContact>& pool, int contacts,
+                   bool selfIsLow) {
     SideEvent s;
     s.self = self.collider;
     s.other = other.collider;
@@ -1407,8 +1400,7 @@ SideEvent MakeSide(const ColliderProxy& self, const ColliderProxy& other, const 
     Vec3 vo = other.body ? other.body->preStepVelocity : Vec3{};
     c.relativeVelocity = vs - vo;
     s.receivers[0] = &self.collider->gameObject();
-    if (self.body && &self.body->rb->gameObject() != &self.collider->gameObject())
-        s.receivers[1] = &self.body->rb->gameObject();
+    if (self.body && &self.body->rb->gameObject() != &self.collider->gameObject()) s.receivers[1] = &self.body->rb->gameObject();
     return s;
 }
 
@@ -1489,7 +1481,7 @@ void PhysicsSystem::Impl::GatherAndDeliverContacts() {
             TouchingPair& t = touching[lastSlot];
             t.seen = pass;
             t.trigger = trigger;
-            if (!t.fresh || trigger) continue; // only entries carry contacts; triggers report none
+            if (!t.fresh || trigger) continue;  // only entries carry contacts; triggers report none
             btVector3 nb = pt.m_normalWorldOnB; // points from body1 toward body0
             RawContact rc;
             rc.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
@@ -1498,10 +1490,8 @@ void PhysicsSystem::Impl::GatherAndDeliverContacts() {
             rc.separation = pt.getDistance();
             int at = static_cast<int>(newContacts.size());
             newContacts.push_back(rc);
-            if (t.lastContact >= 0)
-                newContacts[static_cast<size_t>(t.lastContact)].next = at;
-            else
-                t.firstContact = at;
+            if (t.lastContact >= 0) newContacts[static_cast<size_t>(t.lastContact)].next = at;
+            else t.firstContact = at;
             t.lastContact = at;
         }
     }
@@ -1597,15 +1587,17 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
                 if (i >= 0 && i < static_cast<int>(b->solids.size())) c = b->solids[static_cast<size_t>(i)];
             } else {
                 for (ColliderProxy* s : b->solids)
-                    if (s->concave) { c = s; break; }
+                    if (s->concave) {
+                        c = s;
+                        break;
+                    }
             }
         }
         if (!filter.Accept(c)) return m_closestHitFraction;
         btVector3 normal = r.m_hitNormalLocal;
         if (!normalInWorldSpace) {
             btMatrix3x3 basis = o->getWorldTransform().getBasis();
-            if (c->body && c->childIndex >= 0 && c->body->compound &&
-                c->childIndex < c->body->compound->getNumChildShapes())
+            if (c->body && c->childIndex >= 0 && c->body->compound && c->childIndex < c->body->compound->getNumChildShapes())
                 basis = basis * c->body->compound->getChildTransform(c->childIndex).getBasis();
             normal = basis * normal;
         }

@@ -49,11 +49,10 @@ using CollisionMeshPtr = std::shared_ptr<const CollisionMesh>;
 
 template <>
 struct EnumNames<ForceMode> {
-    static constexpr std::pair<ForceMode, std::string_view> values[] = {
-        {ForceMode::Force, "Force"},
-        {ForceMode::Acceleration, "Acceleration"},
-        {ForceMode::Impulse, "Impulse"},
-        {ForceMode::VelocityChange, "VelocityChange"}};
+    static constexpr std::pair<ForceMode, std::string_view> values[] = {{ForceMode::Force, "Force"},
+                                                                        {ForceMode::Acceleration, "Acceleration"},
+                                                                        {ForceMode::Impulse, "Impulse"},
+                                                                        {ForceMode::VelocityChange, "VelocityChange"}};
 };
 template <>
 struct EnumNames<CollisionDetectionMode> {
@@ -79,8 +78,8 @@ struct EnumNames<ConfigurableJointMotion> {
 };
 template <>
 struct EnumNames<RotationDriveMode> {
-    static constexpr std::pair<RotationDriveMode, std::string_view> values[] = {
-        {RotationDriveMode::XYAndZ, "XYAndZ"}, {RotationDriveMode::Slerp, "Slerp"}};
+    static constexpr std::pair<RotationDriveMode, std::string_view> values[] = {{RotationDriveMode::XYAndZ, "XYAndZ"},
+                                                                                {RotationDriveMode::Slerp, "Slerp"}};
 };
 template <>
 struct EnumNames<JointProjectionMode> {

@@ -114,9 +114,7 @@ void Rigidbody::SetVelocity(Vec3 v) {
     proxy_->body->activate(true);
 }
 
-Vec3 Rigidbody::angularVelocity() const {
-    return proxy_ ? FromBt(proxy_->body->getAngularVelocity()) : angularVelocity_;
-}
+Vec3 Rigidbody::angularVelocity() const { return proxy_ ? FromBt(proxy_->body->getAngularVelocity()) : angularVelocity_; }
 
 void Rigidbody::SetAngularVelocity(Vec3 w) {
     if (!Finite(w)) return;

@@ -22,8 +22,8 @@ public:
 
     // --- settings (designer fields) -------------------------------------------------------
     float mass() const { return mass_; }
-    void SetMass(float mass);                       // clamped to at least 1e-4
-    float drag() const { return drag_; }            // linear: v *= 1 / (1 + drag * dt) per step
+    void SetMass(float mass);            // clamped to at least 1e-4
+    float drag() const { return drag_; } // linear: v *= 1 / (1 + drag * dt) per step
     void SetDrag(float drag);
     float angularDrag() const { return angularDrag_; }
     void SetAngularDrag(float drag);
@@ -43,11 +43,11 @@ public:
     // --- state ----------------------------------------------------------------------------
     Vec3 velocity() const;
     void SetVelocity(Vec3 v);
-    Vec3 angularVelocity() const;                   // rad/s, world axes
+    Vec3 angularVelocity() const; // rad/s, world axes
     void SetAngularVelocity(Vec3 w);
-    Vec3 position() const;                          // the body's pose as last simulated
+    Vec3 position() const; // the body's pose as last simulated
     Quat rotation() const;
-    Vec3 centerOfMass() const;                      // relative to the object, in its rotated frame
+    Vec3 centerOfMass() const; // relative to the object, in its rotated frame
     Vec3 worldCenterOfMass() const;
     Vec3 GetPointVelocity(Vec3 worldPoint) const;
     // Moves the body to a pose for the next step: a kinematic body sweeps there and pushes what

@@ -17,15 +17,15 @@ class World;
 class Camera : public Component {
 public:
     // --- designer fields ------------------------------------------------------------------
-    float fieldOfView = 60.0f;      // vertical, degrees
+    float fieldOfView = 60.0f; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     bool orthographic = false;
-    float orthographicSize = 5.0f;  // half the view's height in world units
+    float orthographicSize = 5.0f; // half the view's height in world units
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
-    Vec4 rect{0, 0, 1, 1};          // viewport on the screen, in 0..1: x, y, width, height
-    float depth = 0;                // cameras draw in increasing depth
+    Vec4 rect{0, 0, 1, 1}; // viewport on the screen, in 0..1: x, y, width, height
+    float depth = 0;       // cameras draw in increasing depth
     LayerMask cullingMask = LayerMask::Everything();
 
     static void Reflect(TypeBuilder<Camera>& t);

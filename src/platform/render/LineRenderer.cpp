@@ -25,8 +25,8 @@ void LineRenderer::SetPositionCount(int count) {
 
 void LineRenderer::SetPosition(int index, Vec3 p) {
     if (index < 0 || index >= positionCount()) {
-        Log::Warning(Concat("LineRenderer on ", gameObject().name, ": SetPosition(", index, ") outside its ", positionCount(),
-                            " points"));
+        Log::Warning(
+            Concat("LineRenderer on ", gameObject().name, ": SetPosition(", index, ") outside its ", positionCount(), " points"));
         return;
     }
     positions[static_cast<size_t>(index)] = p;

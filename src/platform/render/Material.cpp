@@ -34,8 +34,7 @@ std::shared_ptr<Material> MaterialLibrary::Find(std::string_view name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
-bool FieldCodec<std::shared_ptr<Material>>::Read(const nlohmann::json& j, std::shared_ptr<Material>& out,
-                                                 FieldReadContext& ctx) {
+bool FieldCodec<std::shared_ptr<Material>>::Read(const nlohmann::json& j, std::shared_ptr<Material>& out, FieldReadContext& ctx) {
     if (j.is_null()) {
         out = nullptr;
         return true;

@@ -33,8 +33,8 @@ public:
     Color color = Color::White();
     Color emission = Color::Black();
     BlendMode blend = BlendMode::Opaque;
-    bool unlit = false;            // colour as is, no shading (UI-like props, effects)
-    Vec2 mainTextureOffset;        // scrolled by effect behaviours; kept for them to read back
+    bool unlit = false;     // colour as is, no shading (UI-like props, effects)
+    Vec2 mainTextureOffset; // scrolled by effect behaviours; kept for them to read back
     Vec2 mainTextureScale{1, 1};
 
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }

@@ -426,7 +426,9 @@ bool FieldCodec<std::shared_ptr<Mesh>>::Read(const nlohmann::json& j, std::share
         out = Mesh::Box(size);
         break;
     }
-    case PrimitiveType::Sphere: out = Mesh::Sphere(NumberOr(j, "radius", 0.5f), IntOr(j, "segments", 20), IntOr(j, "rings", 12)); break;
+    case PrimitiveType::Sphere:
+        out = Mesh::Sphere(NumberOr(j, "radius", 0.5f), IntOr(j, "segments", 20), IntOr(j, "rings", 12));
+        break;
     case PrimitiveType::Capsule:
         out = Mesh::Capsule(NumberOr(j, "radius", 0.5f), NumberOr(j, "height", 2.0f), IntOr(j, "segments", 16));
         break;

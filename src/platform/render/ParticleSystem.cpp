@@ -207,7 +207,8 @@ void ParticleSystem::Spawn(int count) {
             float a = Random01() * 2 * Mathf::PI, rr = shapeRadius * std::sqrt(Random01());
             pos = {rr * std::cos(a), rr * std::sin(a), 0};
             // Tilt outward with the distance from the axis, up to the cone's half angle.
-            float tilt = Mathf::Clamp(shapeAngle, 0.0f, 90.0f) * Mathf::Deg2Rad * (shapeRadius > 0 ? rr / shapeRadius : Random01());
+            float tilt =
+                Mathf::Clamp(shapeAngle, 0.0f, 90.0f) * Mathf::Deg2Rad * (shapeRadius > 0 ? rr / shapeRadius : Random01());
             dir = Vec3{std::sin(tilt) * std::cos(a), std::sin(tilt) * std::sin(a), std::cos(tilt)};
             break;
         }
@@ -219,7 +220,8 @@ void ParticleSystem::Spawn(int count) {
             break;
         }
         case ParticleSystemShapeType::Box:
-            pos = {(Random01() - 0.5f) * shapeBoxSize.x, (Random01() - 0.5f) * shapeBoxSize.y, (Random01() - 0.5f) * shapeBoxSize.z};
+            pos = {(Random01() - 0.5f) * shapeBoxSize.x, (Random01() - 0.5f) * shapeBoxSize.y,
+                   (Random01() - 0.5f) * shapeBoxSize.z};
             break;
         case ParticleSystemShapeType::Circle: {
             float a = Random01() * 2 * Mathf::PI, rr = shapeRadius * std::sqrt(Random01());

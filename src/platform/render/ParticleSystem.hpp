@@ -32,9 +32,9 @@ struct EnumNames<ParticleSystemSimulationSpace> {
 template <>
 struct EnumNames<ParticleSystemShapeType> {
     static constexpr std::pair<ParticleSystemShapeType, std::string_view> values[] = {
-        {ParticleSystemShapeType::None, "None"},         {ParticleSystemShapeType::Cone, "Cone"},
-        {ParticleSystemShapeType::Sphere, "Sphere"},     {ParticleSystemShapeType::Hemisphere, "Hemisphere"},
-        {ParticleSystemShapeType::Box, "Box"},           {ParticleSystemShapeType::Circle, "Circle"}};
+        {ParticleSystemShapeType::None, "None"},     {ParticleSystemShapeType::Cone, "Cone"},
+        {ParticleSystemShapeType::Sphere, "Sphere"}, {ParticleSystemShapeType::Hemisphere, "Hemisphere"},
+        {ParticleSystemShapeType::Box, "Box"},       {ParticleSystemShapeType::Circle, "Circle"}};
 };
 
 class ParticleSystem : public Component {
@@ -48,24 +48,24 @@ public:
     MinMaxCurve startSpeed{5.0f};
     MinMaxCurve startSize{1.0f};
     MinMaxGradient startColor;
-    float gravityModifier = 0;          // times the world's gravity (9.81 m/s² down)
+    float gravityModifier = 0; // times the world's gravity (9.81 m/s² down)
     ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
     bool useUnscaledTime = false;
     int maxParticles = 1000;
-    int randomSeed = 0;                 // 0: a different sequence per system
+    int randomSeed = 0; // 0: a different sequence per system
     // --- emission -----------------------------------------------------------------------
     bool emissionEnabled = true;
     MinMaxCurve rateOverTime{10.0f};
     std::vector<ParticleBurst> bursts;
     // --- shape (in the emitter's space; cones and boxes emit along +Z) -------------------
     ParticleSystemShapeType shape = ParticleSystemShapeType::Cone;
-    float shapeAngle = 25.0f;           // cone half angle, degrees
+    float shapeAngle = 25.0f; // cone half angle, degrees
     float shapeRadius = 1.0f;
     Vec3 shapeBoxSize{1, 1, 1};
     // --- over lifetime: multipliers reached at the end of each particle's life ------------
     float sizeOverLifetimeEnd = 1.0f;
     float alphaOverLifetimeEnd = 1.0f;
-    float drag = 0;                     // fraction of speed lost per second
+    float drag = 0; // fraction of speed lost per second
     // --- drawing ------------------------------------------------------------------------
     std::shared_ptr<Material> material; // tints startColor; its blend mode (opaque draws blended)
     bool renderEnabled = true;

@@ -21,22 +21,22 @@ enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 template <>
 struct EnumNames<CameraClearFlags> {
     static constexpr std::pair<CameraClearFlags, std::string_view> values[] = {{CameraClearFlags::Skybox, "Skybox"},
-                                                                              {CameraClearFlags::SolidColor, "SolidColor"},
-                                                                              {CameraClearFlags::Depth, "Depth"},
-                                                                              {CameraClearFlags::Nothing, "Nothing"}};
+                                                                               {CameraClearFlags::SolidColor, "SolidColor"},
+                                                                               {CameraClearFlags::Depth, "Depth"},
+                                                                               {CameraClearFlags::Nothing, "Nothing"}};
 };
 
 struct RenderView {
-    Mat4 view;           // world to camera (camera looks along its +Z)
-    Mat4 projection;     // camera to clip space (OpenGL depth range)
+    Mat4 view;       // world to camera (camera looks along its +Z)
+    Mat4 projection; // camera to clip space (OpenGL depth range)
     Vec3 position;
     Vec3 forward{0, 0, 1};
     Vec3 up{0, 1, 0};
-    Rect pixelRect;      // where on the screen, pixels from the bottom-left
+    Rect pixelRect; // where on the screen, pixels from the bottom-left
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor;
     LayerMask cullingMask = LayerMask::Everything();
-    float depth = 0;     // views are listed in increasing depth, the order they are drawn
+    float depth = 0; // views are listed in increasing depth, the order they are drawn
 };
 
 struct RenderLight {

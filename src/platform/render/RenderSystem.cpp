@@ -86,7 +86,8 @@ void RenderSystem::Collect() {
 
     for (const auto& ref : cameras_)
         if (Camera* c = ref.get(); c && c->isActiveAndEnabled()) list_.views.push_back(c->MakeView());
-    std::stable_sort(list_.views.begin(), list_.views.end(), [](const RenderView& a, const RenderView& b) { return a.depth < b.depth; });
+    std::stable_sort(list_.views.begin(), list_.views.end(),
+                     [](const RenderView& a, const RenderView& b) { return a.depth < b.depth; });
 
     for (const auto& ref : lights_)
         if (Light* l = ref.get(); l && l->isActiveAndEnabled()) {

@@ -12,9 +12,7 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
     sharedMaterials[0] = std::move(m);
 }
 
-void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> list) {
-    sharedMaterials = std::move(list);
-}
+void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> list) { sharedMaterials = std::move(list); }
 
 Material& Renderer::InstanceAt(size_t i) {
     if (sharedMaterials.size() <= i) sharedMaterials.resize(i + 1);

@@ -27,10 +27,10 @@ std::optional<std::filesystem::path> DefaultFolder(std::string* error) {
     return home / ".local" / "share" / DataFolder::kAppFolderName;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::filesystem::path> DataFolder::Resolve(
-    const std::optional<std::filesystem::path>& dataDirOption, std::string* error) {
+std::optional<std::filesystem::path> DataFolder::Resolve(const std::optional<std::filesystem::path>& dataDirOption,
+                                                         std::string* error) {
     std::filesystem::path folder;
     if (dataDirOption) {
         if (dataDirOption->empty()) {
@@ -46,7 +46,7 @@ std::optional<std::filesystem::path> DataFolder::Resolve(
 
     std::error_code ec;
     folder = std::filesystem::absolute(folder, ec).lexically_normal();
-    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();  // "dir/"
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path(); // "dir/"
     if (ec) {
         if (error) *error = "data folder " + Quoted(folder) + ": " + ec.message();
         return std::nullopt;
@@ -56,16 +56,13 @@ std::optional<std::filesystem::path> DataFolder::Resolve(
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder)) {
         if (error) {
-            *error = "cannot create the data folder " + Quoted(folder) + ": " +
-                     (ec ? ec.message() : std::string("not a folder"));
+            *error = "cannot create the data folder " + Quoted(folder) + ": " + (ec ? ec.message() : std::string("not a folder"));
         }
         return std::nullopt;
     }
     return folder;
 }
 
-std::filesystem::path DataFolder::StoreFile(const std::filesystem::path& dataFolder) {
-    return dataFolder / kStoreFileName;
-}
+std::filesystem::path DataFolder::StoreFile(const std::filesystem::path& dataFolder) { return dataFolder / kStoreFileName; }
 
-}  // namespace engine
+} // namespace engine

@@ -19,11 +19,11 @@ public:
     // (when that variable holds an absolute path), else $HOME/.local/share/ragdoll. The folder is
     // created with its parents. Returns an absolute path, or nullopt with a message naming the
     // folder in *error (when error is not null) if it cannot be found or created.
-    static std::optional<std::filesystem::path> Resolve(
-        const std::optional<std::filesystem::path>& dataDirOption, std::string* error);
+    static std::optional<std::filesystem::path> Resolve(const std::optional<std::filesystem::path>& dataDirOption,
+                                                        std::string* error);
 
     // "<dataFolder>/prefs.sqlite".
     static std::filesystem::path StoreFile(const std::filesystem::path& dataFolder);
 };
 
-}  // namespace engine
+} // namespace engine

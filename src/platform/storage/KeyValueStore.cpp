@@ -18,15 +18,13 @@ constexpr int kSchemaVersion = 1;
 
 // The value column has no declared type, so SQLite keeps each value in the storage class it was
 // bound with (INTEGER, REAL or TEXT) and the type of a key is the type of its value.
-constexpr const char* kCreateSchema =
-    "CREATE TABLE IF NOT EXISTS prefs ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " value NOT NULL CHECK (typeof(value) IN ('integer', 'real', 'text'))"
-    ") WITHOUT ROWID";
+constexpr const char* kCreateSchema = "CREATE TABLE IF NOT EXISTS prefs ("
+                                      " key TEXT PRIMARY KEY NOT NULL,"
+                                      " value NOT NULL CHECK (typeof(value) IN ('integer', 'real', 'text'))"
+                                      ") WITHOUT ROWID";
 
-constexpr const char* kUpsert =
-    "INSERT INTO prefs (key, value) VALUES (?1, ?2)"
-    " ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr const char* kUpsert = "INSERT INTO prefs (key, value) VALUES (?1, ?2)"
+                                " ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 constexpr const char* kSelect = "SELECT value FROM prefs WHERE key = ?1";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
@@ -106,8 +104,7 @@ enum class FileKind { Empty, Store, Other };
 // Looks at the file without changing it, so a file that is not ours is left exactly as it was.
 bool Inspect(sqlite3* db, FileKind* kind, std::string* problem) {
     long long applicationId = 0, version = 0, objects = 0;
-    if (!QueryInt(db, "PRAGMA application_id", &applicationId) ||
-        !QueryInt(db, "PRAGMA user_version", &version) ||
+    if (!QueryInt(db, "PRAGMA application_id", &applicationId) || !QueryInt(db, "PRAGMA user_version", &version) ||
         !QueryInt(db, "SELECT count(*) FROM sqlite_schema", &objects)) {
         *problem = sqlite3_errmsg(db);
         return false;
@@ -142,7 +139,7 @@ bool CreateSchema(sqlite3* db, std::string* problem) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 KeyValueStore::KeyValueStore(sqlite3* db, std::filesystem::path file)
     : db_(db), file_(std::move(file)), owner_(std::this_thread::get_id()) {}
@@ -166,9 +163,9 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     const auto failSqlite = [&] {
         const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         switch (db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM) {
-            case SQLITE_NOTADB: return fail("the file is not a database");
-            case SQLITE_CORRUPT: return fail("the file is corrupt (" + message + ")");
-            default: return fail(message);
+        case SQLITE_NOTADB: return fail("the file is not a database");
+        case SQLITE_CORRUPT: return fail("the file is corrupt (" + message + ")");
+        default: return fail(message);
         }
     };
     std::error_code ec;
@@ -225,8 +222,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() {
 
 bool KeyValueStore::Prepare(std::string* error) {
     const std::pair<sqlite3_stmt**, const char*> statements[] = {
-        {&upsert_, kUpsert}, {&select_, kSelect}, {&delete_, kDelete},
-        {&deleteAll_, kDeleteAll}, {&listAll_, kListAll}};
+        {&upsert_, kUpsert}, {&select_, kSelect}, {&delete_, kDelete}, {&deleteAll_, kDeleteAll}, {&listAll_, kListAll}};
     for (const auto& [statement, sql] : statements) {
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK) {
             *error = std::string("the store's table is damaged (") + sqlite3_errmsg(db_) + ")";
@@ -240,8 +236,7 @@ void KeyValueStore::AssertOwnerThread() const {
     assert(std::this_thread::get_id() == owner_ && "KeyValueStore used from a thread that does not own it");
 }
 
-void KeyValueStore::Fail(std::string_view what, std::optional<std::string_view> key,
-                         std::string_view message) const {
+void KeyValueStore::Fail(std::string_view what, std::optional<std::string_view> key, std::string_view message) const {
     lastError_ = "store " + Quoted(file_.string()) + ": " + std::string(what);
     if (key) lastError_ += " " + Quoted(*key);
     lastError_ += ": " + std::string(message);
@@ -308,11 +303,9 @@ bool KeyValueStore::Lookup(std::string_view what, std::string_view key, OnRow&& 
 
 namespace {
 
-bool FitsInt(long long value) {
-    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-}
+bool FitsInt(long long value) { return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max(); }
 
-}  // namespace
+} // namespace
 
 int KeyValueStore::GetInt(std::string_view key, int def) const {
     int result = def;
@@ -342,7 +335,7 @@ std::string ColumnString(sqlite3_stmt* row, int column) {
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(row, column))) : std::string();
 }
 
-}  // namespace
+} // namespace
 
 std::string KeyValueStore::GetString(std::string_view key, std::string def) const {
     std::string result = std::move(def);
@@ -387,16 +380,16 @@ std::vector<KeyValueStore::Entry> KeyValueStore::Snapshot() const {
     while ((rc = sqlite3_step(listAll_)) == SQLITE_ROW) {
         Entry entry{ColumnString(listAll_, 0), 0};
         switch (sqlite3_column_type(listAll_, 1)) {
-            case SQLITE_INTEGER: {
-                const long long value = sqlite3_column_int64(listAll_, 1);
-                // Only an outside tool can store a wider integer; keep it as a number.
-                if (FitsInt(value)) entry.value = static_cast<int>(value);
-                else entry.value = static_cast<float>(value);
-                break;
-            }
-            case SQLITE_FLOAT: entry.value = static_cast<float>(sqlite3_column_double(listAll_, 1)); break;
-            case SQLITE_TEXT: entry.value = ColumnString(listAll_, 1); break;
-            default: continue;  // the table's check forbids other types
+        case SQLITE_INTEGER: {
+            const long long value = sqlite3_column_int64(listAll_, 1);
+            // Only an outside tool can store a wider integer; keep it as a number.
+            if (FitsInt(value)) entry.value = static_cast<int>(value);
+            else entry.value = static_cast<float>(value);
+            break;
+        }
+        case SQLITE_FLOAT: entry.value = static_cast<float>(sqlite3_column_double(listAll_, 1)); break;
+        case SQLITE_TEXT: entry.value = ColumnString(listAll_, 1); break;
+        default: continue; // the table's check forbids other types
         }
         entries.push_back(std::move(entry));
     }
@@ -410,4 +403,4 @@ std::vector<std::string> KeyValueStore::Keys() const {
     return keys;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -71,7 +71,7 @@ public:
     std::string GetString(std::string_view key, std::string def = "") const;
 
     bool HasKey(std::string_view key) const;
-    bool DeleteKey(std::string_view key);  // true also when the key was absent
+    bool DeleteKey(std::string_view key); // true also when the key was absent
     bool DeleteAll();
 
     // Writes are durable when they return, so there is nothing left to flush. Save folds the
@@ -113,4 +113,4 @@ private:
     mutable std::string lastError_;
 };
 
-}  // namespace engine
+} // namespace engine

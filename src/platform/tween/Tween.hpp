@@ -71,7 +71,7 @@ public:
     Tween& SetUnscaledTime(bool unscaled = true);                  // real time, runs at time scale 0
     Tween& SetAutoKill(bool autoKill);                             // false keeps it for Restart()
     Tween& SetRelative(bool relative = true);
-    Tween& SetTarget(const Object* target);                        // stops when it is destroyed
+    Tween& SetTarget(const Object* target); // stops when it is destroyed
     Tween& OnComplete(std::function<void()> fn);
     Tween& OnUpdate(std::function<void()> fn);
 

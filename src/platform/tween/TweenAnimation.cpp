@@ -51,12 +51,8 @@ bool TweenAnimation::EnsureTween() {
     case TweenAnimationType::PunchPosition: tw = DOPunchPosition(t, strength, duration, vibrato, elasticity); break;
     case TweenAnimationType::PunchRotation: tw = DOPunchRotation(t, strength, duration, vibrato, elasticity); break;
     case TweenAnimationType::PunchScale: tw = DOPunchScale(t, strength, duration, vibrato, elasticity); break;
-    case TweenAnimationType::ShakePosition:
-        tw = DOShakePosition(t, duration, strength, vibrato, randomness, fadeOut);
-        break;
-    case TweenAnimationType::ShakeRotation:
-        tw = DOShakeRotation(t, duration, strength, vibrato, randomness, fadeOut);
-        break;
+    case TweenAnimationType::ShakePosition: tw = DOShakePosition(t, duration, strength, vibrato, randomness, fadeOut); break;
+    case TweenAnimationType::ShakeRotation: tw = DOShakeRotation(t, duration, strength, vibrato, randomness, fadeOut); break;
     case TweenAnimationType::ShakeScale: tw = DOShakeScale(t, duration, strength, vibrato, randomness, fadeOut); break;
     case TweenAnimationType::Color:
     case TweenAnimationType::Fade: {

@@ -15,10 +15,20 @@
 namespace engine {
 
 enum class TweenAnimationType {
-    Move, LocalMove, Rotate, LocalRotate, Scale,
-    PunchPosition, PunchRotation, PunchScale,
-    ShakePosition, ShakeRotation, ShakeScale,
-    Color, Fade, FillAmount,
+    Move,
+    LocalMove,
+    Rotate,
+    LocalRotate,
+    Scale,
+    PunchPosition,
+    PunchRotation,
+    PunchScale,
+    ShakePosition,
+    ShakeRotation,
+    ShakeScale,
+    Color,
+    Fade,
+    FillAmount,
 };
 
 enum class TweenDisableBehaviour { None, Pause, Rewind, Kill };
@@ -26,21 +36,29 @@ enum class TweenDisableBehaviour { None, Pause, Rewind, Kill };
 template <>
 struct EnumNames<TweenAnimationType> {
     static constexpr std::pair<TweenAnimationType, std::string_view> values[] = {
-        {TweenAnimationType::Move, "Move"}, {TweenAnimationType::LocalMove, "LocalMove"},
-        {TweenAnimationType::Rotate, "Rotate"}, {TweenAnimationType::LocalRotate, "LocalRotate"},
-        {TweenAnimationType::Scale, "Scale"}, {TweenAnimationType::PunchPosition, "PunchPosition"},
-        {TweenAnimationType::PunchRotation, "PunchRotation"}, {TweenAnimationType::PunchScale, "PunchScale"},
-        {TweenAnimationType::ShakePosition, "ShakePosition"}, {TweenAnimationType::ShakeRotation, "ShakeRotation"},
-        {TweenAnimationType::ShakeScale, "ShakeScale"}, {TweenAnimationType::Color, "Color"},
-        {TweenAnimationType::Fade, "Fade"}, {TweenAnimationType::FillAmount, "FillAmount"},
+        {TweenAnimationType::Move, "Move"},
+        {TweenAnimationType::LocalMove, "LocalMove"},
+        {TweenAnimationType::Rotate, "Rotate"},
+        {TweenAnimationType::LocalRotate, "LocalRotate"},
+        {TweenAnimationType::Scale, "Scale"},
+        {TweenAnimationType::PunchPosition, "PunchPosition"},
+        {TweenAnimationType::PunchRotation, "PunchRotation"},
+        {TweenAnimationType::PunchScale, "PunchScale"},
+        {TweenAnimationType::ShakePosition, "ShakePosition"},
+        {TweenAnimationType::ShakeRotation, "ShakeRotation"},
+        {TweenAnimationType::ShakeScale, "ShakeScale"},
+        {TweenAnimationType::Color, "Color"},
+        {TweenAnimationType::Fade, "Fade"},
+        {TweenAnimationType::FillAmount, "FillAmount"},
     };
 };
 
 template <>
 struct EnumNames<TweenDisableBehaviour> {
-    static constexpr std::pair<TweenDisableBehaviour, std::string_view> values[] = {
-        {TweenDisableBehaviour::None, "None"}, {TweenDisableBehaviour::Pause, "Pause"},
-        {TweenDisableBehaviour::Rewind, "Rewind"}, {TweenDisableBehaviour::Kill, "Kill"}};
+    static constexpr std::pair<TweenDisableBehaviour, std::string_view> values[] = {{TweenDisableBehaviour::None, "None"},
+                                                                                    {TweenDisableBehaviour::Pause, "Pause"},
+                                                                                    {TweenDisableBehaviour::Rewind, "Rewind"},
+                                                                                    {TweenDisableBehaviour::Kill, "Kill"}};
 };
 
 class TweenAnimation final : public Component {
@@ -53,13 +71,13 @@ public:
     int loops = 1; // -1 for ever
     LoopType loopType = LoopType::Restart;
     bool unscaledTime = false;
-    bool isRelative = false;  // end values are offsets from the start
+    bool isRelative = false; // end values are offsets from the start
     bool autoPlay = true;
     TweenDisableBehaviour disableBehaviour = TweenDisableBehaviour::Rewind;
-    Vec3 endValue;            // move, rotate (Euler degrees), scale
-    float endFloat = 1;       // fade (alpha), fill amount
+    Vec3 endValue;      // move, rotate (Euler degrees), scale
+    float endFloat = 1; // fade (alpha), fill amount
     Color endColor = Color::White();
-    Vec3 strength{1, 1, 1};   // punch vector, shake strength
+    Vec3 strength{1, 1, 1}; // punch vector, shake strength
     int vibrato = 10;
     float elasticity = 1;
     float randomness = 90;

@@ -197,9 +197,7 @@ Tween DOColor(Graphic& g, Color end, float d) {
 
 Tween DOFade(Graphic& g, float alpha, float d) {
     Graphic* gp = &g;
-    return SystemOf(g)
-        .To<float>([gp] { return gp->color.a; }, [gp](float v) { gp->color.a = v; }, alpha, d)
-        .SetTarget(&g);
+    return SystemOf(g).To<float>([gp] { return gp->color.a; }, [gp](float v) { gp->color.a = v; }, alpha, d).SetTarget(&g);
 }
 
 Tween DOTo(World& world, std::function<float()> getter, std::function<void(float)> setter, float end, float d) {

@@ -26,7 +26,7 @@ class Image;
 
 Tween DOMove(Transform& t, Vec3 worldEnd, float duration);
 Tween DOLocalMove(Transform& t, Vec3 localEnd, float duration);
-Tween DORotate(Transform& t, Vec3 worldEulerEnd, float duration);      // the shortest way
+Tween DORotate(Transform& t, Vec3 worldEulerEnd, float duration); // the shortest way
 Tween DOLocalRotate(Transform& t, Vec3 localEulerEnd, float duration);
 Tween DOScale(Transform& t, Vec3 localScaleEnd, float duration);
 Tween DOScale(Transform& t, float uniformScaleEnd, float duration);
@@ -44,8 +44,10 @@ Tween DOPunchRotation(Transform& t, Vec3 punchEuler, float duration, int vibrato
 // reverse of the previous by up to `randomness` degrees; fading out to the start when asked.
 // Random choices come from engine::Random::Global(), so a seeded run shakes the same way.
 Tween DOShakePosition(Transform& t, float duration, Vec3 strength, int vibrato = 10, float randomness = 90, bool fadeOut = true);
-Tween DOShakePosition(Transform& t, float duration, float strength = 1, int vibrato = 10, float randomness = 90, bool fadeOut = true);
-Tween DOShakeRotation(Transform& t, float duration, Vec3 strengthEuler, int vibrato = 10, float randomness = 90, bool fadeOut = true);
+Tween DOShakePosition(Transform& t, float duration, float strength = 1, int vibrato = 10, float randomness = 90,
+                      bool fadeOut = true);
+Tween DOShakeRotation(Transform& t, float duration, Vec3 strengthEuler, int vibrato = 10, float randomness = 90,
+                      bool fadeOut = true);
 Tween DOShakeScale(Transform& t, float duration, Vec3 strength, int vibrato = 10, float randomness = 90, bool fadeOut = true);
 
 Tween DOFillAmount(Image& image, float end, float duration);

@@ -5,8 +5,8 @@
 
 #include "platform/core/Component.hpp"
 #include "platform/core/FieldCodec.hpp"
-#include "platform/core/TypeRegistry.hpp"
 #include "platform/core/Transform.hpp"
+#include "platform/core/TypeRegistry.hpp"
 #include "platform/math/Rect.hpp"
 
 namespace engine {
@@ -24,11 +24,11 @@ struct EnumNames<CanvasScaleMode> {
 class Canvas final : public Component {
 public:
     int sortingOrder = 0;
-    bool overrideSorting = false;  // a nested canvas that sorts on its own
+    bool overrideSorting = false; // a nested canvas that sorts on its own
     CanvasScaleMode scaleMode = CanvasScaleMode::ConstantPixelSize;
-    float scaleFactor = 1;                 // ConstantPixelSize
-    Vec2 referenceResolution{540, 960};    // ScaleWithScreenSize
-    float matchWidthOrHeight = 0;          // 0 follows the width, 1 the height
+    float scaleFactor = 1;              // ConstantPixelSize
+    Vec2 referenceResolution{540, 960}; // ScaleWithScreenSize
+    float matchWidthOrHeight = 0;       // 0 follows the width, 1 the height
 
     static void Reflect(TypeBuilder<Canvas>& t);
 

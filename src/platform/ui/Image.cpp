@@ -54,9 +54,11 @@ Rect Image::FilledRect(const Rect& r) const {
     float f = fillAmount();
     switch (fillMethod) {
     case FillMethod::Horizontal:
-        return fillOrigin == 1 ? Rect{r.x + r.width * (1 - f), r.y, r.width * f, r.height} : Rect{r.x, r.y, r.width * f, r.height};
+        return fillOrigin == 1 ? Rect{r.x + r.width * (1 - f), r.y, r.width * f, r.height}
+                               : Rect{r.x, r.y, r.width * f, r.height};
     case FillMethod::Vertical:
-        return fillOrigin == 1 ? Rect{r.x, r.y + r.height * (1 - f), r.width, r.height * f} : Rect{r.x, r.y, r.width, r.height * f};
+        return fillOrigin == 1 ? Rect{r.x, r.y + r.height * (1 - f), r.width, r.height * f}
+                               : Rect{r.x, r.y, r.width, r.height * f};
     case FillMethod::Radial360: break;
     }
     return r;

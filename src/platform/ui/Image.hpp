@@ -16,8 +16,8 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 template <>
 struct EnumNames<ImageType> {
-    static constexpr std::pair<ImageType, std::string_view> values[] = {
-        {ImageType::Simple, "Simple"}, {ImageType::Filled, "Filled"}};
+    static constexpr std::pair<ImageType, std::string_view> values[] = {{ImageType::Simple, "Simple"},
+                                                                        {ImageType::Filled, "Filled"}};
 };
 template <>
 struct EnumNames<FillMethod> {
@@ -27,7 +27,7 @@ struct EnumNames<FillMethod> {
 
 class Image final : public Graphic {
 public:
-    std::string sprite;  // a name from the sprite table; empty draws a plain rectangle
+    std::string sprite; // a name from the sprite table; empty draws a plain rectangle
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
     // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right,

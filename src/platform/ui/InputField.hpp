@@ -16,9 +16,9 @@ enum class ContentType { Standard, IntegerNumber, DecimalNumber };
 
 template <>
 struct EnumNames<ContentType> {
-    static constexpr std::pair<ContentType, std::string_view> values[] = {
-        {ContentType::Standard, "Standard"}, {ContentType::IntegerNumber, "IntegerNumber"},
-        {ContentType::DecimalNumber, "DecimalNumber"}};
+    static constexpr std::pair<ContentType, std::string_view> values[] = {{ContentType::Standard, "Standard"},
+                                                                          {ContentType::IntegerNumber, "IntegerNumber"},
+                                                                          {ContentType::DecimalNumber, "DecimalNumber"}};
 };
 
 class InputField final : public Selectable {

@@ -107,10 +107,8 @@ bool RectTransform::ContainsLaidOut(Vec2 p) const {
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const Rect p = ParentRect(transform().parent());
-    if (axis == Axis::Horizontal)
-        sizeDelta.x = size - (anchorMax.x - anchorMin.x) * p.width;
-    else
-        sizeDelta.y = size - (anchorMax.y - anchorMin.y) * p.height;
+    if (axis == Axis::Horizontal) sizeDelta.x = size - (anchorMax.x - anchorMin.x) * p.width;
+    else sizeDelta.y = size - (anchorMax.y - anchorMin.y) * p.height;
 }
 
 void RectTransform::DriveRect(const Rect& r) { rect_ = r; }

@@ -15,8 +15,8 @@ enum class Transition { None, ColorTint };
 
 template <>
 struct EnumNames<Transition> {
-    static constexpr std::pair<Transition, std::string_view> values[] = {
-        {Transition::None, "None"}, {Transition::ColorTint, "ColorTint"}};
+    static constexpr std::pair<Transition, std::string_view> values[] = {{Transition::None, "None"},
+                                                                         {Transition::ColorTint, "ColorTint"}};
 };
 
 class Selectable : public Component {
@@ -36,9 +36,9 @@ public:
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
 
     // Drawing state, updated by the UI system each frame.
-    bool isPressed() const { return pressedLook_; }      // held down with the pointer over it
-    bool isHighlighted() const { return hovered_; }     // a hovering mouse is over it
-    Graphic* TargetGraphic() const;                      // targetGraphic or this object's graphic
+    bool isPressed() const { return pressedLook_; } // held down with the pointer over it
+    bool isHighlighted() const { return hovered_; } // a hovering mouse is over it
+    Graphic* TargetGraphic() const;                 // targetGraphic or this object's graphic
     // The colour its graphic is multiplied by for the current state.
     Color TintColor() const;
 

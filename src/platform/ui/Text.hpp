@@ -8,15 +8,25 @@
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 template <>
 struct EnumNames<TextAnchor> {
     static constexpr std::pair<TextAnchor, std::string_view> values[] = {
-        {TextAnchor::UpperLeft, "UpperLeft"},     {TextAnchor::UpperCenter, "UpperCenter"},
-        {TextAnchor::UpperRight, "UpperRight"},   {TextAnchor::MiddleLeft, "MiddleLeft"},
+        {TextAnchor::UpperLeft, "UpperLeft"},       {TextAnchor::UpperCenter, "UpperCenter"},
+        {TextAnchor::UpperRight, "UpperRight"},     {TextAnchor::MiddleLeft, "MiddleLeft"},
         {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
-        {TextAnchor::LowerLeft, "LowerLeft"},     {TextAnchor::LowerCenter, "LowerCenter"},
+        {TextAnchor::LowerLeft, "LowerLeft"},       {TextAnchor::LowerCenter, "LowerCenter"},
         {TextAnchor::LowerRight, "LowerRight"},
     };
 };
@@ -24,8 +34,8 @@ struct EnumNames<TextAnchor> {
 class Text final : public Graphic {
 public:
     std::string text;
-    std::string font;   // a font name for the renderer; empty is its default font
-    int fontSize = 14;  // pixels on a canvas of scale 1
+    std::string font;  // a font name for the renderer; empty is its default font
+    int fontSize = 14; // pixels on a canvas of scale 1
     TextAnchor alignment = TextAnchor::UpperLeft;
 
     Text() { color = Color(0.196f, 0.196f, 0.196f, 1); }

@@ -29,8 +29,8 @@ struct UiElement {
     const Image* image = nullptr;    // one of image / label is set
     const Text* label = nullptr;
     const Selectable* control = nullptr; // the control whose look tints this graphic, if any
-    Color color;                     // the graphic's colour times the control's tint
-    bool pressed = false;            // the control is held down under the pointer
+    Color color;                         // the graphic's colour times the control's tint
+    bool pressed = false;                // the control is held down under the pointer
     int canvasSortingOrder = 0;
 };
 

@@ -42,7 +42,8 @@ void UiSystem::Walk(Transform& t, const Rect& parentRect, std::vector<Graphic*>&
     for (Transform* child : t.children()) {
         GameObject& go = child->gameObject();
         if (!go.activeInHierarchy()) continue;
-        if (Canvas* c = go.GetComponent<Canvas>(); c && (!c->enabled() || c->overrideSorting)) continue; // hidden, or its own layer
+        if (Canvas* c = go.GetComponent<Canvas>(); c && (!c->enabled() || c->overrideSorting))
+            continue; // hidden, or its own layer
         Rect r;
         if (RectTransform* rt = go.GetComponent<RectTransform>()) {
             rt->ApplyLayout(parentRect);

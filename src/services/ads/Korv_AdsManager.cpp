@@ -51,13 +51,12 @@ void Korv_AdsManager::RequestRewardVideo() {
 }
 
 bool Korv_AdsManager::IsRewardedVideoAvailable() {
-    return IsInternetAvailable() && Config() && !Key(AD_Placeholders::HideAllAds) &&
-           Key(AD_Placeholders::CanShowRewarded) && Wrapper() && Wrapper()->isRewardedVideoAvailable();
+    return IsInternetAvailable() && Config() && !Key(AD_Placeholders::HideAllAds) && Key(AD_Placeholders::CanShowRewarded) &&
+           Wrapper() && Wrapper()->isRewardedVideoAvailable();
 }
 
 void Korv_AdsManager::ShowRewardedVideo(std::function<void()> rewardedFuction) {
-    if (!IsInternetAvailable() || !Config() || Key(AD_Placeholders::HideAllAds) || !Key(AD_Placeholders::CanShowRewarded))
-        return;
+    if (!IsInternetAvailable() || !Config() || Key(AD_Placeholders::HideAllAds) || !Key(AD_Placeholders::CanShowRewarded)) return;
     if (auto* w = Wrapper()) w->ShowRewardedVideo(std::move(rewardedFuction));
     else engine::Log::Info("Ads Instance Not Found!");
 }

@@ -12,7 +12,7 @@
 namespace game {
 
 struct AnalyticsEvent {
-    std::string kind;      // "analytics", "progression" or "attribution"
+    std::string kind; // "analytics", "progression" or "attribution"
     std::string name;
     nlohmann::json params; // an object
 };

@@ -19,8 +19,7 @@ void FirebaseAnalytics::Event(const std::string& name, const std::string& parame
     EventDelay(name, parameterName, parameterValue);
 }
 
-void FirebaseAnalytics::EventDelay(const std::string& name, const std::string& parameterName,
-                                   const std::string& parameterValue) {
+void FirebaseAnalytics::EventDelay(const std::string& name, const std::string& parameterName, const std::string& parameterValue) {
     if (!isReady) return;
     AnalyticsEvents::Record("analytics", name, {{parameterName, parameterValue}});
 }

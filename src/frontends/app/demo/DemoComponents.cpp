@@ -86,8 +86,8 @@ void DemoSpawner::DropAt(engine::Vec3 position, const char* why) {
     if (!source) return;
     // A random tumble, so the boxes land on edges and corners and pile up.
     auto& random = world().random();
-    const engine::Quat tumble = engine::Quat::Euler(random.Range(0.0f, 360.0f), random.Range(0.0f, 360.0f),
-                                                    random.Range(0.0f, 360.0f));
+    const engine::Quat tumble =
+        engine::Quat::Euler(random.Range(0.0f, 360.0f), random.Range(0.0f, 360.0f), random.Range(0.0f, 360.0f));
     engine::GameObject* box = world().Instantiate(*source, position, tumble);
     if (!box) return;
     ++boxes_;

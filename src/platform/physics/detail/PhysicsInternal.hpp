@@ -8,8 +8,8 @@
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/detail/ShapeCache.hpp"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <memory>
 #include <new>
@@ -96,14 +96,14 @@ PoolPtr<T> MakeInPool(SlotPool<T>& pool, Args&&... args) {
 // shape, its own collision object (static colliders and triggers).
 struct ColliderProxy {
     // What the per-step checks and the contact pass read, together at the front.
-    const Transform* transform = nullptr;    // the collider's, kept here so per-step checks skip the component
-    uint32_t version = 0;                    // transform version last seen
-    int id = 0;                              // unique for the life of the system, never reused
+    const Transform* transform = nullptr; // the collider's, kept here so per-step checks skip the component
+    uint32_t version = 0;                 // transform version last seen
+    int id = 0;                           // unique for the life of the system, never reused
     int layer = 0;
     bool trigger = false;
-    bool refilter = false;                   // pairs must be re-evaluated
+    bool refilter = false; // pairs must be re-evaluated
     bool inWorld = false;
-    BodyProxy* body = nullptr;               // the body it belongs to, if any
+    BodyProxy* body = nullptr; // the body it belongs to, if any
     Collider* collider = nullptr;
     // The collider's surface, copied here by its setters so new contact points skip the component.
     float friction = 0.6f;
@@ -115,13 +115,13 @@ struct ColliderProxy {
     // For a primitive: an equal shape shared with every collider of its size, which the
     // collision object uses when the shape is its whole one (see DirectShape).
     std::shared_ptr<btCollisionShape> shared;
-    std::vector<btScalar> meshVertices;      // storage a triangle mesh shape points into
+    std::vector<btScalar> meshVertices; // storage a triangle mesh shape points into
     std::vector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
     std::unique_ptr<btCollisionObject> object; // own object (static collider or trigger), destroyed before its shape
     bool concave = false;
     float volume = 0;
-    int childIndex = -1;                     // in the body's compound shape (solid parts)
+    int childIndex = -1;                                // in the body's compound shape (solid parts)
     btTransform localPose = btTransform::getIdentity(); // relative to the body object's frame
     Vec3 scale = Vec3::One();
 };
@@ -131,34 +131,34 @@ inline btCollisionShape* DirectShape(const ColliderProxy& c) { return c.shared ?
 
 struct BodyProxy {
     // What the step's loops read, together at the front.
-    PoolPtr<btRigidBody> body;               // user pointer -> this proxy
-    Transform* transform = nullptr;          // the rigidbody's: version checks and write-back skip the component
+    PoolPtr<btRigidBody> body;      // user pointer -> this proxy
+    Transform* transform = nullptr; // the rigidbody's: version checks and write-back skip the component
     uint32_t version = 0;
     int depth = 0;
-    Vec3 com;                                // centre of mass in the object's rotated frame
+    Vec3 com; // centre of mass in the object's rotated frame
     bool activeBeforeStep = false;
     // The rigidbody's settings the step reads, copied when they change (ApplyMotion and the
     // setters), so the per-step loops stay inside these records.
     bool kinematic = false;
     float drag = 0;
     float angularDrag = 0;
-    float maxAngularVelocity = 0;            // never negative
+    float maxAngularVelocity = 0; // never negative
     Vec3 preStepVelocity;
-    bool solidsOnOwnObject = false;          // every solid part sits on the rigidbody's object
-    ColliderProxy* soleSolid = nullptr;      // solids[0] when it is the only part (saves a trip to the list)
-    std::vector<ColliderProxy*> solids;      // compound children, in child order
-    std::vector<ColliderProxy*> triggers;    // triggers that ride along
+    bool solidsOnOwnObject = false;       // every solid part sits on the rigidbody's object
+    ColliderProxy* soleSolid = nullptr;   // solids[0] when it is the only part (saves a trip to the list)
+    std::vector<ColliderProxy*> solids;   // compound children, in child order
+    std::vector<ColliderProxy*> triggers; // triggers that ride along
 
     Rigidbody* rb = nullptr;
     Ref<Rigidbody> ref;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder; // stands in while there are no solid parts
-    std::vector<JointProxy*> joints;         // constraints that use this body
-    btVector3 unitInertia{1, 1, 1};          // inertia for mass 1
+    std::vector<JointProxy*> joints;            // constraints that use this body
+    btVector3 unitInertia{1, 1, 1};             // inertia for mass 1
     bool inWorld = false;
     bool refilter = false;
-    uint32_t layerBits = 0;                  // layers of the solid parts
-    uint32_t collideMask = 0;                // layers any solid part collides with
+    uint32_t layerBits = 0;   // layers of the solid parts
+    uint32_t collideMask = 0; // layers any solid part collides with
 };
 
 struct JointProxy {
@@ -166,9 +166,9 @@ struct JointProxy {
     Ref<ConfigurableJoint> ref;
     PoolPtr<btGeneric6DofSpring2Constraint> constraint; // rbA = connected, rbB = own
     BodyProxy* own = nullptr;
-    BodyProxy* connected = nullptr;          // nullptr: the world
-    bool captured = false;                   // rest frames taken
-    bool project = false;                    // projectionMode is PositionAndRotation (kept by the joint's setter)
+    BodyProxy* connected = nullptr;                          // nullptr: the world
+    bool captured = false;                                   // rest frames taken
+    bool project = false;                                    // projectionMode is PositionAndRotation (kept by the joint's setter)
     btTransform frameOwn = btTransform::getIdentity();       // in the own object's rotated frame
     btTransform frameConnected = btTransform::getIdentity(); // connected object's frame, or world
 };
@@ -181,9 +181,9 @@ struct TouchingPair {
     ColliderProxy* low = nullptr;
     ColliderProxy* high = nullptr;
     bool trigger = false;
-    bool fresh = false;        // found this step, not yet reported (only during the contact pass)
-    uint32_t seen = 0;         // contact pass that last found it
-    int firstContact = -1;     // fresh collision pairs: their points in the contact scratch list
+    bool fresh = false;    // found this step, not yet reported (only during the contact pass)
+    uint32_t seen = 0;     // contact pass that last found it
+    int firstContact = -1; // fresh collision pairs: their points in the contact scratch list
     int lastContact = -1;
 };
 
@@ -193,7 +193,7 @@ struct RawContact {
     Vec3 normalTowardLow; // from the high-id collider toward the low-id one
     float impulse = 0;
     float separation = 0;
-    int next = -1;        // the pair's next point
+    int next = -1; // the pair's next point
 };
 
 class OverlapFilter;
@@ -218,7 +218,7 @@ public:
     void ForgetCollider(const Collider* c);
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
-    void BodyMotionChanged(BodyProxy& b);  // kinematic switch
+    void BodyMotionChanged(BodyProxy& b); // kinematic switch
     void BodyMassChanged(BodyProxy& b);
     void BodySettingsChanged(BodyProxy& b); // gravity, ccd, freeze
     void AddJoint(ConfigurableJoint& j);
@@ -231,8 +231,8 @@ public:
     void Sync();
     void Step(float dt);
 
-    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, bool hitTriggers,
-                 std::vector<RaycastHit>& out, bool all);
+    bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, bool hitTriggers, std::vector<RaycastHit>& out,
+                 bool all);
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask, bool hitTriggers);
 
     void SetGravity(Vec3 g);
@@ -281,9 +281,9 @@ public:
     PhysicsStepTimes stepTimes;
     uint32_t contactPass = 0;
     std::vector<physics_detail::RawContact> newContacts; // scratch, reused every step
-    uint64_t layerChangesSeen = ~uint64_t{0}; // GameObject::LayerChangeCount() at the last Sync
-    int projectingJoints = 0;                 // joints with `project` set
-    bool refilterPending = false;             // some proxy has `refilter` set
+    uint64_t layerChangesSeen = ~uint64_t{0};            // GameObject::LayerChangeCount() at the last Sync
+    int projectingJoints = 0;                            // joints with `project` set
+    bool refilterPending = false;                        // some proxy has `refilter` set
     int nextId = 1;
     bool refilterAll = false;
     bool jointsDirty = false;

@@ -24,7 +24,8 @@ struct PrimitiveShape {
 
     std::unique_ptr<btConvexShape> Make() const;
     bool operator<(const PrimitiveShape& o) const {
-        return std::tuple(kind, size.x(), size.y(), size.z(), margin) < std::tuple(o.kind, o.size.x(), o.size.y(), o.size.z(), o.margin);
+        return std::tuple(kind, size.x(), size.y(), size.z(), margin) <
+               std::tuple(o.kind, o.size.x(), o.size.y(), o.size.z(), o.margin);
     }
 };
 
