@@ -474,7 +474,7 @@ void World::Step(double realSeconds) {
     RunPendingStarts();
     RunFixedSteps();
     ForEachSystem([&](WorldSystem& s) { s.OnInput(); });
-    mainThread_.Drain();
+    mainThread_.Drain(time_.unscaledTime);
     RunPendingStarts();
 
     size_t n = frameUpdateList_.size();

@@ -1,0 +1,49 @@
+#include "platform/sdk/SdkRuntime.hpp"
+
+#include "platform/app/Application.hpp"
+#include "platform/core/World.hpp"
+
+namespace engine::sdk {
+
+SdkRuntime::SdkRuntime(World& world) : world_(world) {}
+
+SdkRuntime::~SdkRuntime() {
+    alive_.reset();    // nothing more is delivered
+    services_.clear(); // their threads drop their queued jobs and join
+}
+
+SdkRuntime& SdkRuntime::Of(World& world) { return world.System<SdkRuntime>(); }
+
+double SdkRuntime::Now() const { return world_.time().unscaledTime; }
+
+bool SdkRuntime::Online() const {
+    auto* app = world_.GetSystem<Application>();
+    return app ? app->isOnline() : true;
+}
+
+void SdkRuntime::SetRemoteValues(nlohmann::json values) {
+    remoteValues_ = values.is_object() ? std::move(values) : nlohmann::json::object();
+}
+
+std::string SdkRuntime::Key(const std::string& service, const std::string& name) const {
+    auto s = settings_.keys.find(service);
+    if (s == settings_.keys.end() || !s->is_object()) return {};
+    auto k = s->find(name);
+    return k != s->end() && k->is_string() ? k->get<std::string>() : std::string();
+}
+
+MainThreadQueue& SdkRuntime::MainQueue() { return world_.mainThread(); }
+
+// Due `latency` after now; a call made inside a frame is seen no earlier than the next frame.
+MainThreadQueue::Completion SdkRuntime::Expect(double latency) {
+    return world_.mainThread().Expect(Now() + std::max(0.0, latency));
+}
+
+void SdkRuntime::After(double delay, std::function<void()> fn) {
+    std::weak_ptr<int> alive = alive_;
+    world_.mainThread().PostAt(Now() + std::max(0.0, delay), [alive, fn = std::move(fn)] {
+        if (!alive.expired()) fn();
+    });
+}
+
+} // namespace engine::sdk
