@@ -1,9 +1,11 @@
 #include "game/attacks/RegisterAttackTypes.hpp"
 
+#include "game/attacks/CurveLastPoints.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/attacks/HunterController.hpp"
 #include "game/attacks/KickController.hpp"
 #include "game/attacks/KnifeController.hpp"
+#include "game/attacks/LineRendereMesh.hpp"
 #include "game/attacks/ShootingController.hpp"
 #include "game/attacks/ShurikenController.hpp"
 
@@ -16,5 +18,7 @@ void RegisterAttackTypes() {
     r.Ensure<HunterController>();
     r.Ensure<KnifeController>();
     r.Ensure<ShurikenController>();
+    r.Ensure<CurveLastPoints>();
+    r.Ensure<LineRendereMesh>();
 }
 } // namespace game

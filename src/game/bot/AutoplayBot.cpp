@@ -1,5 +1,8 @@
 #include "game/bot/AutoplayBot.hpp"
 
+#include "game/attacks/HunterController.hpp"
+#include "game/attacks/ShootingController.hpp"
+#include "game/bot/GrabPlayStyle.hpp"
 #include "game/bot/KickPlayStyle.hpp"
 #include "game/session/GamePlayManager.hpp"
 #include "platform/core/GameObject.hpp"
@@ -12,6 +15,18 @@ namespace game::bot {
 
 namespace {
 constexpr double kAfterClick = 0.35; // real seconds for a clicked panel to close
+
+ShootingController* Web() {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    return session && session->mainCamera ? session->mainCamera->GetComponent<ShootingController>() : nullptr;
+}
+GrabWeaponView WebView() {
+    return {[]() -> GrabCycle* { return Web(); }, [] { return Web() && Web()->isReady(); }};
+}
+GrabWeaponView WhipView() {
+    return {[]() -> GrabCycle* { return HunterController::Instance.get(); },
+            [] { return HunterController::Instance && HunterController::Instance->isReady(); }};
+}
 } // namespace
 
 AutoplayBot::AutoplayBot(engine::World& world, uint64_t seed)
@@ -75,6 +90,8 @@ void AutoplayBot::OnUpdate() {
 AutoplayBot& StartAutoplayBot(engine::World& world, uint64_t seed) {
     auto& bot = world.AddSystem<AutoplayBot>(world, seed);
     bot.SetPlayStyle(GameMode::Kicking, std::make_unique<KickPlayStyle>());
+    bot.SetPlayStyle(GameMode::Webing, std::make_unique<GrabPlayStyle>("web", WebView()));
+    bot.SetPlayStyle(GameMode::Hunter, std::make_unique<GrabPlayStyle>("whip", WhipView()));
     engine::Log::Info("autoplay: the bot plays with seed ", seed);
     return bot;
 }

@@ -1,0 +1,256 @@
+#include "game/attacks/HunterController.hpp"
+
+#include "game/effects/SoundsManager.hpp"
+#include "game/modes/PlayerController.hpp"
+#include "game/ragdoll/characterscript.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "platform/animation/Animator.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/World.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr float kRetractSpeedFactor = 5;
+constexpr float kHomeDistance = 0.1f;
+constexpr int kBeforeDeadMaxCount = 7;
+constexpr const char* kThrowBool = "hunterThrowAnimatorBool";
+
+bool InMode() {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    return session && session->CurrentGameMode == GameMode::Hunter;
+}
+bool ControlsOff() {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    PlayerController* player = session ? session->_playerController.get() : nullptr;
+    return player && player->IsGameOver;
+}
+
+} // namespace
+
+void HunterController::Reflect(engine::TypeBuilder<HunterController>& t) {
+    t.Field("moveSpeed", &HunterController::moveSpeed);
+    t.Field<float>("maxRange", &HunterController::maxRange);
+    t.Field("HunterForce", &HunterController::HunterForce);
+    t.Field<engine::LayerMask>("targetLayer", &HunterController::targetLayer);
+    t.Field("ground2", &HunterController::ground2);
+    t.Field("hunterObject", &HunterController::hunterObject);
+    t.Field("hunterThrow", &HunterController::hunterThrow);
+    t.Field("hunterLoop", &HunterController::hunterLoop);
+    t.Field<engine::Ref<engine::Camera>>("mainCamera", &HunterController::mainCamera);
+    t.Field("hunterImpact", &HunterController::hunterImpact);
+    t.Method("RetractHandAndFoot", &HunterController::RetractHandAndFoot);
+    t.Method("DisableAnimators", &HunterController::DisableAnimators);
+    t.Method("DetectFrontObject", &HunterController::DetectFrontObject);
+}
+
+// --- lifecycle ----------------------------------------------------------------------------------
+
+void HunterController::Awake() {
+    if (!Instance) Instance = this;
+    if (engine::Transform* line = whipLine()) {
+        originalHunterPos = line->localPosition();
+        restLineScale_ = line->localScale();
+    }
+}
+
+void HunterController::OnDestroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+void HunterController::Start() {
+    if (!InMode()) return;
+    engine::Log::Info("Start");
+    if (hunterObject) hunterObject->gameObject().SetActive(true);
+    selectedObject = hunterObject;
+    originalPosition = originalHunterPos;
+    if (engine::Transform* line = whipLine()) {
+        line->gameObject().SetActive(false);
+        line->SetLocalPosition(originalPosition);
+    }
+    originalEulerAngles = {0, 0, 0};
+    if (!mainCamera) mainCamera = engine::Camera::main(world());
+    isHunting = false;
+    hunterThrowAnimatorBool = false;
+    OriginalRange = maxRange;
+    DetectFrontObject();
+    StartRetract(); // the whip's idle state
+}
+
+void HunterController::OnDisable() {
+    if (gameObject().activeInHierarchy()) StartRetract();
+}
+
+void HunterController::DetectFrontObject() { GrabCycle::DetectFrontObject(transform(), ground2); }
+
+engine::Transform* HunterController::whipLine() const { return hunterObject ? hunterObject->GetChild(0) : nullptr; }
+
+// --- every frame ---------------------------------------------------------------------------------
+
+void HunterController::Update() {
+    if (!InMode() || ControlsOff()) return;
+    auto& input = world().System<engine::InputSystem>();
+    if (input.GetMouseButtonUp(0) && isReady()) {
+        SetWebPosition_Web();
+    } else if (input.GetMouseButton(0) && isReady()) {
+        UpdateTargetPosition_Web();
+        ThrowHunter();
+    }
+    if (isHunting) {
+        ReleaseGrab(kReleaseRange);
+        MoveSelectedObjTowardsTarget_Hunter();
+        isHunting = false;
+    }
+}
+
+void HunterController::SetWebPosition_Web() {
+    AimRay(world(), !grabbing);
+    isHunting = true;
+}
+
+void HunterController::UpdateTargetPosition_Web() {
+    AimRay(world(), !grabbing);
+    if (selectedObject) selectedObject->LookAt(targetPosition);
+}
+
+void HunterController::ThrowHunter() {
+    if (!hunterThrowAnimatorBool) {
+        hunterThrowAnimatorBool = true;
+        if (hunterThrow) hunterThrow->SetBool(kThrowBool, true);
+        if (hunterLoop) hunterLoop->SetActive(false);
+        PlaySound("HunterThrow", 0.7f, false);
+        if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayWhipThrowSound();
+    }
+    engine::Transform* line = whipLine();
+    if (!line || !selectedObject) return;
+    line->gameObject().SetActive(true);
+    line->SetPosition(targetPosition);
+    const float d = engine::Vec3::Distance(selectedObject->position(), targetPosition);
+    engine::Vec3 scale = line->localScale();
+    scale.z = d * kLineScalePerUnit - kLineScaleOffset;
+    line->SetLocalScale(scale);
+}
+
+// --- every physics step ----------------------------------------------------------------------------
+
+void HunterController::FixedUpdate() {
+    if (!InMode() || !isReady()) return;
+    if (!world().System<engine::InputSystem>().GetMouseButton(0)) return;
+    GrabObjectHunter();
+}
+
+void HunterController::GrabObjectHunter() {
+    const GrabStep step = Grab(transform(), GrabRules::Whip());
+    if (step == GrabStep::NoTarget || step == GrabStep::PropHit) return;
+    engine::Log::Info("Grabbing Object Condition met");
+}
+
+// --- release -------------------------------------------------------------------------------------------
+
+void HunterController::MoveSelectedObjTowardsTarget_Hunter() {
+    HandleWebMovement(selectedObject ? selectedObject->position() : transform().position());
+}
+
+void HunterController::HandleWebMovement(engine::Vec3 currentPos) {
+    if (currentTarget) {
+        // The crack of the whip where it lands.
+        if (hunterImpact) world().Instantiate(*hunterImpact, targetPosition, hunterImpact->transform().rotation());
+        if (auto* body = currentTarget->gameObject().GetComponent<engine::Rigidbody>()) HandleRigidbodyTarget(body, currentPos);
+        else PlaySound("HitImpact_Normal", 0.4f, false);
+    } else {
+        PlaySound("SwishSound", 0.7f, false);
+    }
+    StartRetract();
+}
+
+void HunterController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 currentPos) {
+    if (!targetRb) {
+        engine::Log::Warning("targetRb is null! Cannot apply force.");
+        return;
+    }
+    if (!currentTarget) {
+        engine::Log::Warning("currentTarget is null! Cannot process target.");
+        return;
+    }
+    characterscript* character = CharacterOf(currentTarget.get());
+    if (character && character->fullbodyCount <= kBeforeDeadMaxCount) character->BeforeDeadForWeb();
+    PullCharacter(*targetRb, currentPos, HunterForce);
+}
+
+// --- the retract ---------------------------------------------------------------------------------------
+
+void HunterController::StartRetract() {
+    StopRoutine(retract_);
+    retract_ = StartRoutine(RetractKickObject_Hunter());
+}
+
+engine::Routine HunterController::RetractKickObject_Hunter() {
+    maxRange = OriginalRange;
+    isHunting = false;
+    isHunterRetracting = true;
+    engine::Transform* line = whipLine();
+    if (line) line->gameObject().SetActive(false);
+    hunterThrowAnimatorBool = false;
+    if (hunterThrow) hunterThrow->SetBool(kThrowBool, false);
+
+    // The rest position is compared as a world point: the hidden line only takes a while.
+    while (line && engine::Vec3::Distance(line->position(), originalPosition) > kHomeDistance) {
+        line->SetPosition(engine::Vec3::MoveTowards(line->position(), originalPosition,
+                                                    kRetractSpeedFactor * moveSpeed * world().time().deltaTime));
+        co_await engine::Wait::NextFrame();
+        line = whipLine();
+    }
+    if (line) {
+        line->SetLocalPosition(originalPosition);
+        line->SetLocalScale(restLineScale_); // the whip coils back to its rest length
+    }
+    if (selectedObject) selectedObject->SetEulerAngles(originalEulerAngles);
+    currentTarget = nullptr;
+    isHunterRetracting = false;
+    if (line) line->gameObject().SetActive(true);
+    if (hunterLoop) hunterLoop->SetActive(true);
+}
+
+// --- diagnostics and scene bindings --------------------------------------------------------------
+
+void HunterController::PlaySound(const std::string& soundName, float volume, bool debugMode) {
+    if (debugMode) engine::Log::Info("Playing sound: ", soundName, " at volume: ", volume);
+}
+
+void HunterController::RetractHandAndFoot() {
+    if (!selectedObject) return;
+    if (InMode()) {
+        if (engine::Transform* line = whipLine()) line->SetLocalPosition(originalPosition);
+    }
+    if (hunterLoop) hunterLoop->SetActive(true);
+    isHunterRetracting = false;
+    selectedObject->SetEulerAngles(originalEulerAngles);
+}
+
+void HunterController::DisableAnimators(engine::Transform* target) {
+    if (!target) return;
+    if (auto* animator = target->gameObject().GetComponent<engine::Animator>()) {
+        engine::Log::Info("Disabling Animator on: ", target->gameObject().name);
+        animator->SetEnabled(false);
+    }
+    for (engine::Transform* child : target->children()) DisableAnimators(child);
+}
+
+bool HunterController::AreImagesOverlapping(engine::Image* image1, engine::Image* image2) {
+    if (!image1 || !image2) return false;
+    auto* r1 = image1->gameObject().GetComponent<engine::RectTransform>();
+    auto* r2 = image2->gameObject().GetComponent<engine::RectTransform>();
+    if (!r1 || !r2) return false;
+    const engine::Rect a = r1->screenRect(), b = r2->screenRect();
+    return a.x < b.x + b.width && a.x + a.width > b.x && a.y < b.y + b.height && a.y + a.height > b.y;
+}
+
+} // namespace game
