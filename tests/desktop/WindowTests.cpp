@@ -276,13 +276,14 @@ ragdoll::LaunchOptions GameInAWindow(const apptest::TestFolder& folder, int fram
 
 TEST(WindowWithTheGame, RunsTheAppAndShowsItsScene) {
     apptest::TestFolder folder;
-    ragdoll::LaunchOptions lo = GameInAWindow(folder, 30, "game.png");
+    // Past the start-up splash, which waits for the first remote fetch on a fresh data folder.
+    ragdoll::LaunchOptions lo = GameInAWindow(folder, 150, "game.png");
     std::string error;
     auto app = ragdoll::GameApp::Create(lo, error);
     ASSERT_TRUE(app) << error;
     DesktopResult r = RunDesktop(*app);
     SKIP_WITHOUT_WINDOW(r);
-    EXPECT_EQ(r.frames, 30);
+    EXPECT_EQ(r.frames, 150);
     ASSERT_TRUE(r.screenshotWritten) << r.error;
     Picture pic = Picture::Load(folder / "game.png");
     ASSERT_EQ(pic.width, 540);

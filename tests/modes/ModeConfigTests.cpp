@@ -12,8 +12,11 @@ class ModeConfigTest : public ModesTest {
 protected:
     ModeConfig& Holder() {
         if (!config) {
-            config = &Make("ModeConfig").AddComponent<ModeConfig>();
+            // As content builds it: the designer defaults are set before the holder wakes and loads.
+            auto& holder = Make("ModeConfig", nullptr, false);
+            config = &holder.AddComponent<ModeConfig>();
             config->modesSettings = kDefaults;
+            holder.SetActive(true);
         }
         return *config;
     }

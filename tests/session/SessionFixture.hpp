@@ -56,6 +56,7 @@
 #include "services/rateus/RegisterRateUsTypes.hpp"
 #include "services/remoteconfig/RegisterRemoteConfigTypes.hpp"
 #include "services/remoteconfig/RemoteConfigManager.hpp"
+#include "platform/sdk/SdkRuntime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,8 @@ protected:
     }
 
     RemoteConfigManager& AddRemoteConfig() {
+        // The remote service never answers here: the entries set below stay in force.
+        engine::sdk::SdkRuntime::Of(*world).settings().fetchLatency = 1e9;
         auto& go = world->CreateObject("RemoteConfig");
         auto& config = go.AddComponent<RemoteConfigManager>();
         using P = AD_Placeholders;

@@ -1,6 +1,7 @@
 #include "frontends/app/GameApp.hpp"
 
 #include "frontends/app/InputFiles.hpp"
+#include "frontends/app/ServiceOptions.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/storage/DataFolder.hpp"
@@ -69,23 +70,6 @@ bool ReadAppSettings(const fs::path& contentDir, AppSettings& settings, std::str
     return true;
 }
 
-// A remote configuration serves typed values by key: each value must be one.
-bool CheckRemoteConfig(const nlohmann::json& doc, const fs::path& file, std::string& error) {
-    const std::string label = FileLabel("--remote-config", file);
-    if (!doc.is_object()) {
-        error = label + ": expected a JSON object of key name to value, got " + std::string(JsonTypeName(doc));
-        return false;
-    }
-    for (auto& [key, value] : doc.items()) {
-        if (!value.is_boolean() && !value.is_number() && !value.is_string()) {
-            error =
-                label + ": \"" + key + "\": expected a boolean, a number or a string, got " + std::string(JsonTypeName(value));
-            return false;
-        }
-    }
-    return true;
-}
-
 // Floats go out as the shortest decimal that reads back as the same float (0.1, not
 // 0.10000000149011612), and stay decimals ("2.0") so a reader can tell them from integers.
 nlohmann::json FloatJson(float value) {
@@ -143,6 +127,7 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
         return false;
     }
     if (!ReadAppSettings(options_.contentDir, settings_, error)) return false;
+    if (!ReadServiceSettings(options_.contentDir, serviceSettings_, error)) return false;
     const std::string sceneName = options_.scene.value_or(settings_.startScene);
     const std::string sceneWhat = options_.scene ? "--scene" : "start scene";
 

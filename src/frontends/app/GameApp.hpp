@@ -7,7 +7,7 @@
 //   while (running) app->Frame(1.0 / 60);         // one world frame
 //   app->Shutdown(error);                         // exit outputs, store saved, world ended
 //
-// Create checks every input first (content folder, start scene, settings, --input,
+// Create checks every input first (content folder, start scene, settings (app, services), --input,
 // --remote-config, --ads and the output paths) and only then creates the data folder, opens the
 // store and presets the --pref values: a bad input leaves the store untouched.
 
@@ -15,6 +15,7 @@
 #include "frontends/app/LaunchOptions.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/core/World.hpp"
+#include "platform/sdk/SdkRuntime.hpp"
 #include "platform/storage/KeyValueStore.hpp"
 
 #include <nlohmann/json.hpp>
@@ -56,6 +57,8 @@ public:
     // The parsed --remote-config and --ads files; null when not given.
     const nlohmann::json& remoteConfig() const { return remoteConfig_; }
     const nlohmann::json& adsConfig() const { return adsConfig_; }
+    // The services' settings, content/settings/services.json (checked before anything is written).
+    const engine::sdk::ServiceSettings& serviceSettings() const { return serviceSettings_; }
 
     // One frame of `realSeconds` of real (or virtual) time.
     void Frame(double realSeconds);
@@ -80,6 +83,7 @@ private:
     std::filesystem::path dataFolder_;
     nlohmann::json remoteConfig_;
     nlohmann::json adsConfig_;
+    engine::sdk::ServiceSettings serviceSettings_;
     // Declared before the world so the world, whose components may use it, ends first.
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::World> world_;

@@ -3,6 +3,7 @@
 
 #include "frontends/app/GameApp.hpp"
 #include "frontends/app/GameModules.hpp"
+#include "frontends/app/ServiceOptions.hpp"
 #include "frontends/app/demo/DemoComponents.hpp"
 #include "game/attacks/RegisterAttackTypes.hpp"
 #include "game/bot/AutoplayBot.hpp"
@@ -11,10 +12,10 @@
 #include "game/ragdoll/RegisterRagdollTypes.hpp"
 #include "game/session/RegisterSessionTypes.hpp"
 #include "services/ads/RegisterAdsTypes.hpp"
-#include "services/analytics/AnalyticsEvents.hpp"
 #include "services/analytics/RegisterAnalyticsTypes.hpp"
 #include "services/rateus/RegisterRateUsTypes.hpp"
 #include "services/remoteconfig/RegisterRemoteConfigTypes.hpp"
+#include "services/startup/RegisterStartupTypes.hpp"
 
 #include "platform/animation/AnimationLibrary.hpp"
 #include "platform/animation/AnimationSystem.hpp"
@@ -34,9 +35,6 @@
 #if RAGDOLL_HAVE_TWEEN
 #include "platform/tween/RegisterTweenTypes.hpp"
 #include "platform/tween/TweenSystem.hpp"
-
-#include <fstream>
-#include <memory>
 #endif
 
 namespace ragdoll {
@@ -81,22 +79,10 @@ void AddGameModules(ModuleList& modules) {
 
     // --- outside services ----------------------------------------------------------------------
     modules.Add({"remote config", game::RegisterRemoteConfigTypes, {}});
-    modules.Add({"analytics", game::RegisterAnalyticsTypes, [](GameApp& app) {
-                     // Every analytics, progression and attribution event as a JSON line: this run's
-                     // alone in a file named by --events, appended in the data folder's own file.
-                     const bool named = app.options().eventsFile.has_value();
-                     auto file = std::make_shared<std::ofstream>(app.eventsFile(), named ? std::ios::out | std::ios::trunc
-                                                                                         : std::ios::out | std::ios::app);
-                     if (!*file) {
-                         engine::Log::Error("analytics: cannot write ", app.eventsFile().string());
-                         return;
-                     }
-                     game::AnalyticsEvents::SetSink([file](const game::AnalyticsEvent& e) {
-                         nlohmann::json line = {{"kind", e.kind}, {"name", e.name}, {"params", e.params}};
-                         *file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-                         file->flush();
-                     });
-                 }});
+    // The simulated SDKs, their settings, --remote-config, --events; --offline is the
+    // application's reachability.
+    modules.Add({"analytics", game::RegisterAnalyticsTypes, [](GameApp& app) { StartServices(app, app.serviceSettings()); }});
+    modules.Add({"start-up", game::RegisterStartupTypes, {}});
     modules.Add({"ads", game::RegisterAdsTypes, {}});
     modules.Add({"rate us", game::RegisterRateUsTypes, {}});
 

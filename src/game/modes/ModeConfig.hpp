@@ -4,7 +4,10 @@
 // once from the remote value) loads and replaces them.
 //
 // The live holder is ModeConfig::instance; the analytics component runs the load step again
-// after each completed remote fetch.
+// after each completed remote fetch. The holder loads when it is created (Awake), so the cached
+// configuration is in force before any Start of its scene load: the mode screen and the level
+// flow's first unlock check already see it. The start-up scene keeps one on the analytics
+// object (persistent); a gameplay scene started directly has its own.
 
 #include "game/modes/Modes.hpp"
 #include "platform/core/Component.hpp"
@@ -35,7 +38,7 @@ public:
     // text is not such an array.
     static bool ParseModeArray(std::string_view text, std::vector<Modes>& out, std::string& error);
 
-    void Start() override { LoadStep(); }
+    void Awake() override { LoadStep(); }
 };
 
 } // namespace game

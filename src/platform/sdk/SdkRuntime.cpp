@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.hpp"
 #include "platform/core/World.hpp"
+#include "platform/sdk/ANRSupervisor.hpp"
 
 namespace engine::sdk {
 
@@ -31,6 +32,8 @@ std::string SdkRuntime::Key(const std::string& service, const std::string& name)
     auto k = s->find(name);
     return k != s->end() && k->is_string() ? k->get<std::string>() : std::string();
 }
+
+void SdkRuntime::OnEndOfFrame() { ANRSupervisor::Heartbeat(); }
 
 MainThreadQueue& SdkRuntime::MainQueue() { return world_.mainThread(); }
 

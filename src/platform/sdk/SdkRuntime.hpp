@@ -54,12 +54,13 @@ namespace engine::sdk {
 
 // Tuning of the simulated services, in seconds of the game's unscaled clock, and their keys.
 struct ServiceSettings {
-    double initLatency = 0.3;                       // a service platform's or SDK's initialisation
-    double signInLatency = 0.2;                     // anonymous sign-in
-    double fetchLatency = 0.8;                      // a remote-configuration download
-    double fetchTimeout = 10.0;                     // a request with no internet fails after this long
-    double callLatency = 0.05;                      // a small local step (activation, dependency check)
-    nlohmann::json keys = nlohmann::json::object(); // SDK keys and identifiers by service (settings)
+    double initLatency = 0.3;                         // a service platform's or SDK's initialisation
+    double signInLatency = 0.2;                       // anonymous sign-in
+    double fetchLatency = 0.8;                        // a remote-configuration download
+    double fetchTimeout = 10.0;                       // a request with no internet fails after this long
+    double callLatency = 0.05;                        // a small local step (activation, dependency check)
+    nlohmann::json keys = nlohmann::json::object();   // SDK keys and identifiers by service (settings)
+    nlohmann::json served = nlohmann::json::object(); // what the remote services publish by default
 };
 
 class SdkRuntime final : public WorldSystem {
@@ -127,6 +128,9 @@ public:
     void Install(std::shared_ptr<I> service) {
         services_[typeid(I)] = std::shared_ptr<void>(std::move(service));
     }
+
+    // The app-not-responding watchdog's heartbeat: one per finished frame.
+    void OnEndOfFrame() override;
 
 private:
     MainThreadQueue& MainQueue();

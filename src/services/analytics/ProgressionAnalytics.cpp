@@ -1,24 +1,18 @@
 #include "services/analytics/ProgressionAnalytics.hpp"
 
-#include "platform/core/Log.hpp"
-#include "services/analytics/AnalyticsEvents.hpp"
+#include "platform/core/World.hpp"
+#include "platform/sdk/ProgressionSdk.hpp"
+#include "platform/sdk/SdkRuntime.hpp"
 
 namespace game {
 
-namespace {
-const char* StatusName(ProgressionStatus s) {
-    switch (s) {
-    case ProgressionStatus::Start: return "start";
-    case ProgressionStatus::Complete: return "complete";
-    case ProgressionStatus::Fail: return "fail";
-    }
-    return "start";
-}
-} // namespace
-
 void ProgressionAnalytics::NewProgressionEvent(ProgressionStatus status, const std::string& progression) {
-    engine::Log::Info("Progression ", StatusName(status), ": ", progression);
-    AnalyticsEvents::Record("progression", progression, {{"status", StatusName(status)}});
+    engine::World* world = engine::World::Current();
+    if (!world) return;
+    const auto sdkStatus = status == ProgressionStatus::Start      ? engine::sdk::ProgressionStatus::Start
+                           : status == ProgressionStatus::Complete ? engine::sdk::ProgressionStatus::Complete
+                                                                   : engine::sdk::ProgressionStatus::Fail;
+    engine::sdk::SdkRuntime::Of(*world).Get<engine::sdk::ProgressionSdk>().NewProgressionEvent(sdkStatus, progression);
 }
 
 } // namespace game

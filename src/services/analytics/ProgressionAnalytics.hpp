@@ -1,5 +1,6 @@
 #pragma once
-// The progression-analytics service: level start and complete events, sent without any gate.
+// The progression-analytics service: level start and complete events, sent without any gate
+// through the progression-analytics SDK of the running world.
 
 #include <string>
 

@@ -4,15 +4,39 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
+#include "platform/sdk/RemoteConfigService.hpp"
+#include "platform/sdk/SdkRuntime.hpp"
+
+#include <memory>
 
 namespace game {
 
 std::string_view PlaceholderName(AD_Placeholders key) { return engine::EnumName(key); }
 
+std::optional<RemoteConfigVariableType> PlaceholderReadType(std::string_view name, bool* unread) {
+    if (unread) *unread = false;
+    for (const auto& [key, keyName] : engine::EnumNames<AD_Placeholders>::values) {
+        if (keyName != name) continue;
+        switch (key) {
+        case AD_Placeholders::CurrentVersion:
+        case AD_Placeholders::AdStartsFromLevel:
+        case AD_Placeholders::ShowRateUsAfterLevels:
+        case AD_Placeholders::RateUsLevelJump:
+        case AD_Placeholders::AdTimer: return RemoteConfigVariableType::IntegerType;
+        case AD_Placeholders::AdJump:
+            if (unread) *unread = true;
+            return RemoteConfigVariableType::IntegerType;
+        default: return RemoteConfigVariableType::BoolType;
+        }
+    }
+    return std::nullopt;
+}
+
 void RemoteConfigManager::Reflect(engine::TypeBuilder<RemoteConfigManager>& t) {
     t.Field("isInitialized", &RemoteConfigManager::isInitialized);
     t.Field("remoteConfigVariables", &RemoteConfigManager::remoteConfigVariables);
     t.Method("SaveRemoteConfigValues", &RemoteConfigManager::SaveRemoteConfigValues);
+    t.Method("InitializeAfterInternet", &RemoteConfigManager::InitializeAfterInternet);
     t.Method("UpdateRemoteConfigVariableValues", &RemoteConfigManager::UpdateRemoteConfigVariableValues);
 }
 
@@ -25,9 +49,98 @@ void RemoteConfigManager::Awake() {
     if (!transform().parent()) world().DontDestroyOnLoad(gameObject());
 }
 
-// The stored values of the last completed fetch replace the designer defaults.
 void RemoteConfigManager::Start() {
-    if (Instance.get() == this) UpdateRemoteConfigVariableValues();
+    if (Instance.get() == this) StartRoutine(StartAsync());
+}
+
+void RemoteConfigManager::InitializeAfterInternet() {
+    if (!isInitialized) StartRoutine(StartAsync());
+}
+
+namespace {
+
+engine::sdk::RemoteConfigService& Service(engine::World& world) {
+    return engine::sdk::SdkRuntime::Of(world).Get<engine::sdk::RemoteConfigService>();
+}
+
+// A step of the service that answers later: the routine waits on the flag.
+struct Pending {
+    bool done = false;
+    bool ok = false;
+};
+
+} // namespace
+
+engine::Routine RemoteConfigManager::StartAsync() {
+    ++startRuns_;
+    // 1. The stored values of the last completed fetch replace the designer defaults.
+    UpdateRemoteConfigVariableValues();
+    auto& service = Service(world());
+
+    // 2. The service platform and the sign-in, when its own check finds a connection.
+    if (service.InternetReachable()) {
+        auto ok = std::make_shared<bool>(false);
+        co_await InitializeRemoteConfigAsync(ok);
+        if (!*ok) co_return; // 5. the values of step 1 stay in force
+    }
+
+    // 3. One more handler per run: a completion applies the values once per run, to one result.
+    engine::Ref<RemoteConfigManager> self = this;
+    service.AddFetchCompleted([self](const engine::sdk::RemoteConfigService::FetchResponse&) {
+        if (RemoteConfigManager* m = self.get()) m->ApplyRemoteConfig();
+    });
+
+    // 4. The fetch, requested offline as well.
+    auto fetch = std::make_shared<Pending>();
+    service.FetchConfigsAsync(nlohmann::json::object(), nlohmann::json::object(), [fetch](bool ok) {
+        fetch->ok = ok;
+        fetch->done = true;
+    });
+    std::function<bool()> fetchDone = [fetch] { return fetch->done; };
+    co_await engine::Wait::Until(fetchDone);
+}
+
+engine::Routine RemoteConfigManager::InitializeRemoteConfigAsync(std::shared_ptr<bool> ok) {
+    auto& service = Service(world());
+    auto init = std::make_shared<Pending>();
+    service.InitializeAsync([init](bool done) {
+        init->ok = done;
+        init->done = true;
+    });
+    std::function<bool()> initDone = [init] { return init->done; };
+    co_await engine::Wait::Until(initDone);
+    if (!init->ok) co_return;
+    if (!service.IsSignedIn()) {
+        auto signIn = std::make_shared<Pending>();
+        service.SignInAnonymouslyAsync([signIn](bool done) {
+            signIn->ok = done;
+            signIn->done = true;
+        });
+        std::function<bool()> signInDone = [signIn] { return signIn->done; };
+        co_await engine::Wait::Until(signInDone);
+        if (!signIn->ok) co_return;
+    }
+    *ok = true;
+}
+
+void RemoteConfigManager::ApplyRemoteConfig() {
+    isInitialized = true;
+    GetRemoteConfigValues();
+    SaveRemoteConfigValues();
+    engine::Log::Info("RemoteConfigInIt");
+}
+
+void RemoteConfigManager::GetRemoteConfigValues() {
+    auto& service = Service(world());
+    for (auto& v : remoteConfigVariables) {
+        const std::string name(PlaceholderName(v.placeholderName));
+        switch (v.variableType) {
+        case RemoteConfigVariableType::BoolType: v.boolValue = service.GetBool(name, false); break;
+        case RemoteConfigVariableType::IntegerType: v.integerValue = service.GetInt(name, 0); break;
+        case RemoteConfigVariableType::FloatType: v.floatValue = service.GetFloat(name, 0.0f); break;
+        case RemoteConfigVariableType::StringType: v.stringValue = service.GetString(name, std::string()); break;
+        }
+    }
 }
 
 const RemoteConfigVariable* RemoteConfigManager::Find(AD_Placeholders key) const {

@@ -1,16 +1,26 @@
 #pragma once
 // The remote switches of the game (ads, update prompt, rate-us prompt) with their designer
 // defaults, mirrored in the device store under each value's name. Consumers read them through
-// the typed getters of RemoteConfigManager::Instance.
+// the typed getters of RemoteConfigManager::Instance and get what is in memory: the designer
+// default, then the stored values of the last completed fetch (start routine, step 1), then the
+// fetched values (every completed fetch).
 //
-// This holds the values and the store mirror; fetching them from the remote service comes with
-// the services work.
+// One per app run, kept across scene loads (a second manager destroys its own object). The start
+// routine: stored values in; when the service's own reachability check says so, the service
+// platform is initialised and an anonymous sign-in made; a fetch-completed handler is added (one
+// more per run of the routine) and a fetch requested, also offline. A failure ends the routine
+// quietly with the current values in force and isInitialized false, so that the mediation
+// wrapper's InitializeAfterInternet can run it again once the device is online.
 
 #include "platform/core/Component.hpp"
 #include "platform/core/FieldCodec.hpp"
 #include "platform/core/Object.hpp"
+#include "platform/core/Routine.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +64,9 @@ struct RemoteConfigVariable {
 };
 
 std::string_view PlaceholderName(AD_Placeholders key);
+// How the game reads the key of that name (bool, int; AdJump is read by nobody: none), or none
+// for a name that is no key.
+std::optional<RemoteConfigVariableType> PlaceholderReadType(std::string_view name, bool* unread = nullptr);
 
 class RemoteConfigManager final : public engine::Component {
 public:
@@ -62,6 +75,10 @@ public:
 
     // The live manager; a second one destroys its own object.
     static inline engine::Ref<RemoteConfigManager> Instance;
+
+    // The user-attribute and app-attribute payloads of every fetch; they carry nothing.
+    struct userAttributes {};
+    struct appAttributes {};
 
     static void Reflect(engine::TypeBuilder<RemoteConfigManager>& t);
 
@@ -81,6 +98,19 @@ public:
     static int ConvertBoolToInteger(bool status) { return status ? 1 : 0; }
     static bool ConvertIntegerToBool(int value) { return value != 0; }
 
+    // Runs the start routine again while no fetch has been applied; otherwise nothing.
+    void InitializeAfterInternet();
+    // The start routine (Start runs it); each run adds one fetch-completed handler.
+    engine::Routine StartAsync();
+    // The service platform's initialisation, then an anonymous sign-in when nobody is signed in.
+    engine::Routine InitializeRemoteConfigAsync(std::shared_ptr<bool> ok);
+    // The fetch-completed handler: every entry from the fetched configuration, then to the store.
+    void ApplyRemoteConfig();
+    // Every entry's declared field from the fetched configuration (absent: false / 0 / 0 / "").
+    void GetRemoteConfigValues();
+    // Runs of the start routine so far (tests).
+    int startRuns() const { return startRuns_; }
+
     void Awake() override;
     void Start() override;
 
@@ -89,6 +119,7 @@ public:
 
 private:
     const RemoteConfigVariable* Find(AD_Placeholders key) const;
+    int startRuns_ = 0;
 };
 
 } // namespace game
