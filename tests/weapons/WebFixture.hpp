@@ -94,16 +94,19 @@ protected:
         sounds->WebThrow = Clip("Web");
         sounds->WhipThrow = Clip("Whip");
         sounds->KnifeThrow = Clip("Knife");
-
-        // The camera looks down the +Z axis at head height.
-        cameraObject = &world.CreateObject("Main Camera");
-        cameraObject->tag = "MainCamera";
-        cameraObject->transform().SetPosition({0, 1.3f, -6});
-        camera = &cameraObject->AddComponent<Camera>();
     }
     ~WeaponStage() override {
         Prefs::Use(nullptr);
         Haptics::Install(std::make_shared<RecordingHaptics>());
+    }
+
+    // The camera looks down the +Z axis at head height. Made inside the weapon's load batch, so
+    // the controller on it wakes with its fields set, as from content.
+    void MakeCamera() {
+        cameraObject = &world.CreateObject("Main Camera");
+        cameraObject->tag = "MainCamera";
+        cameraObject->transform().SetPosition({0, 1.3f, -6});
+        camera = &cameraObject->AddComponent<Camera>();
     }
 
     static AudioClipRef Clip(const char* name) {

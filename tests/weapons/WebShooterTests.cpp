@@ -32,6 +32,7 @@ protected:
         TypeRegistry::Global().Ensure<ShootingController>();
         TypeRegistry::Global().Ensure<CurveLastPoints>();
         World::LoadBatch batch(world);
+        MakeCamera();
         hand = &world.CreateObject("Hand").transform();
         hand->SetPosition({0.3f, 0.9f, -5});
         tip = &world.CreateObject("Tip").transform();

@@ -1,0 +1,224 @@
+#include "game/attacks/ThrownWeapon.hpp"
+
+#include "game/attacks/KnifeController.hpp"
+#include "game/attacks/ShurikenController.hpp"
+
+#include "game/effects/SoundsManager.hpp"
+#include "game/modes/PlayerController.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "platform/animation/Animator.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/World.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/physics/Physics.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr float kRetractSpeedFactor = 5;
+constexpr float kHomeDistance = 0.1f;
+constexpr const char* kThrowBool = "hunterThrowAnimatorBool";
+
+bool ControlsOff() {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    PlayerController* player = session ? session->_playerController.get() : nullptr;
+    return player && player->IsGameOver;
+}
+
+} // namespace
+
+template <class T>
+void ThrownWeapon::ReflectThrown(engine::TypeBuilder<T>& t) {
+    t.template Field<float>("moveSpeed", &T::moveSpeed);
+    t.template Field<float>("maxRange", &T::maxRange);
+    t.template Field<engine::Ref<engine::Transform>>("_spawnPoint", &T::_spawnPoint);
+    t.template Field<float>("_knifeSpeed", &T::_knifeSpeed);
+    t.template Field<engine::LayerMask>("targetLayer", &T::targetLayer);
+    t.template Field<engine::Ref<engine::Transform>>("KnifeObject", &T::KnifeObject);
+    t.template Field<engine::Ref<engine::Animator>>("hunterThrow", &T::hunterThrow);
+    t.template Field<engine::Ref<engine::GameObject>>("hunterLoop", &T::hunterLoop);
+    t.template Field<engine::Ref<engine::Camera>>("mainCamera", &T::mainCamera);
+    t.template Field<engine::Ref<engine::Image>>("Blocker", &T::Blocker);
+    t.template Field<engine::Ref<engine::GameObject>>("KnifePrefab", &T::KnifePrefab);
+}
+
+void KnifeController::Reflect(engine::TypeBuilder<KnifeController>& t) { ReflectThrown(t); }
+void ShurikenController::Reflect(engine::TypeBuilder<ShurikenController>& t) { ReflectThrown(t); }
+
+bool ThrownWeapon::InMode() const {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    return session && session->CurrentGameMode == mode_;
+}
+
+engine::Transform* ThrownWeapon::aimLine() const { return KnifeObject ? KnifeObject->GetChild(0) : nullptr; }
+
+// --- lifecycle ----------------------------------------------------------------------------------
+
+void ThrownWeapon::Awake() {
+    if (engine::Transform* line = aimLine()) {
+        originalHunterPos = line->localPosition();
+        restLineScale_ = line->localScale();
+    }
+}
+
+void ThrownWeapon::Start() {
+    if (!InMode()) return;
+    engine::Log::Info("Start");
+    if (KnifeObject) KnifeObject->gameObject().SetActive(true);
+    selectedObject = KnifeObject;
+    originalPosition = originalHunterPos;
+    originalEulerAngles = {0, 0, 0};
+    if (!mainCamera) mainCamera = engine::Camera::main(world());
+    isHunting = false;
+    hunterThrowAnimatorBool = false;
+}
+
+void ThrownWeapon::OnDisable() {
+    if (gameObject().activeInHierarchy()) StartRetract();
+}
+
+// --- every frame ---------------------------------------------------------------------------------
+
+void ThrownWeapon::Update() {
+    if (IsMouseOverImage(Blocker.get())) return;
+    if (!InMode() || ControlsOff()) return;
+    auto& input = world().System<engine::InputSystem>();
+    if (input.GetMouseButtonUp(0) && isReady()) {
+        SetWebPosition_Web();
+    } else if (input.GetMouseButton(0) && isReady()) {
+        UpdateTargetPosition_Web();
+        ThrowHunter();
+    }
+    if (isHunting) {
+        MoveSelectedObjTowardsTarget_Hunter();
+        isHunting = false;
+    }
+}
+
+void ThrownWeapon::Aim() {
+    if (!mainCamera) {
+        engine::Log::Warning("no camera to aim the throw with");
+        return;
+    }
+    const engine::Ray ray = mainCamera->ScreenPointToRay(world().System<engine::InputSystem>().mousePosition());
+    engine::RaycastHit hit;
+    if (!grabbing && engine::Physics::Raycast(world(), ray, hit, maxRange, targetLayer)) {
+        currentTarget = hit.transform;
+        targetPosition = hit.point;
+        return;
+    }
+    currentTarget = nullptr;
+    targetPosition = ray.GetPoint(maxRange);
+}
+
+void ThrownWeapon::SetWebPosition_Web() {
+    Aim();
+    if (currentTarget && _spawnPoint) _spawnPoint->LookAt(targetPosition);
+    isHunting = true;
+}
+
+void ThrownWeapon::UpdateTargetPosition_Web() {
+    Aim();
+    if (selectedObject) selectedObject->LookAt(targetPosition);
+    if (_spawnPoint) _spawnPoint->LookAt(targetPosition);
+}
+
+void ThrownWeapon::ThrowHunter() {
+    if (!hunterThrowAnimatorBool) {
+        hunterThrowAnimatorBool = true;
+        if (hunterThrow) hunterThrow->SetBool(kThrowBool, true);
+        if (hunterLoop) hunterLoop->SetActive(false);
+        Launch();
+        PlaySound("HunterThrow", 0.7f, false);
+        if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayKnifeThrowSound();
+    }
+    engine::Transform* line = aimLine();
+    if (!line || !selectedObject) return;
+    line->SetPosition(targetPosition);
+    const float d = engine::Vec3::Distance(selectedObject->position(), targetPosition);
+    engine::Vec3 scale = line->localScale();
+    scale.z = d * kLineScalePerUnit - kLineScaleOffset;
+    line->SetLocalScale(scale);
+}
+
+void ThrownWeapon::Launch() {
+    ++thrown_;
+    if (!KnifePrefab || !_spawnPoint) {
+        engine::Log::Warning(gameObject().name, ": nothing to throw (no projectile template or spawn point)");
+        return;
+    }
+    world().Instantiate(*KnifePrefab, _spawnPoint->position(), _spawnPoint->rotation());
+}
+
+// --- every physics step ----------------------------------------------------------------------------
+
+void ThrownWeapon::FixedUpdate() {
+    if (!InMode() || !isReady()) return;
+    if (!world().System<engine::InputSystem>().GetMouseButton(0)) return;
+    engine::Log::Info("Grabbing Object Condition met");
+}
+
+// --- release -------------------------------------------------------------------------------------------
+
+void ThrownWeapon::MoveSelectedObjTowardsTarget_Hunter() { HandleWebMovement(); }
+
+void ThrownWeapon::HandleWebMovement() {
+    if (!currentTarget) PlaySound("SwishSound", 0.7f, false);
+    StartRetract();
+}
+
+// --- the retract ---------------------------------------------------------------------------------------
+
+void ThrownWeapon::StartRetract() {
+    StopRoutine(retract_);
+    retract_ = StartRoutine(RetractKickObject_Hunter());
+}
+
+engine::Routine ThrownWeapon::RetractKickObject_Hunter() {
+    isHunting = false;
+    isHunterRetracting = true;
+    engine::Transform* line = aimLine();
+    if (line) line->gameObject().SetActive(false);
+    hunterThrowAnimatorBool = false;
+    if (hunterThrow) hunterThrow->SetBool(kThrowBool, false);
+
+    // The rest position is compared as a world point: the hidden line only takes a while.
+    while (line && engine::Vec3::Distance(line->position(), originalPosition) > kHomeDistance) {
+        line->SetPosition(engine::Vec3::MoveTowards(line->position(), originalPosition,
+                                                    kRetractSpeedFactor * moveSpeed * world().time().deltaTime));
+        co_await engine::Wait::NextFrame();
+        line = aimLine();
+    }
+    if (line) {
+        line->SetLocalPosition(originalPosition);
+        line->SetLocalScale(restLineScale_);
+    }
+    if (selectedObject) selectedObject->SetEulerAngles(originalEulerAngles);
+    currentTarget = nullptr;
+    isHunterRetracting = false;
+    if (line) line->gameObject().SetActive(true);
+    if (hunterLoop) hunterLoop->SetActive(true);
+}
+
+// --- diagnostics ---------------------------------------------------------------------------------
+
+void ThrownWeapon::PlaySound(const std::string& soundName, float volume, bool debugMode) {
+    if (debugMode) engine::Log::Info("Playing sound: ", soundName, " at volume: ", volume);
+}
+
+bool ThrownWeapon::IsMouseOverImage(engine::Image* image) const {
+    if (!image) return false;
+    auto* rect = image->gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return false;
+    const engine::Rect r = rect->screenRect();
+    const engine::Vec2 p = world().System<engine::InputSystem>().mousePosition();
+    return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
+
+} // namespace game
