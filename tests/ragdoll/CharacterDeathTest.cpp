@@ -119,6 +119,39 @@ TEST_F(CharacterTest, DeathWithoutASessionStillCountsTheKill) {
     EXPECT_EQ(GlobalThread::KilledRagDolls(), 1);
 }
 
+// Any component that implements the host and links itself stands for the session: the ragdoll
+// room knows only the interface.
+class StandInSession final : public Component, public RagdollHost {
+public:
+    RagdollList living;
+    std::vector<bool> deaths;
+    RagdollList* LivingRagdolls() override { return &living; }
+    void OnRagdollDied(bool quiet) override { deaths.push_back(quiet); }
+    void AddLookingRagdoll(Transform&) override {}
+    Transform* AimMarker() override { return nullptr; }
+    void Awake() override { SessionLink<RagdollHost>::Set(world(), *this, *this); }
+    void OnDestroy() override { SessionLink<RagdollHost>::Clear(world(), *this); }
+};
+
+TEST_F(CharacterTest, DeathReachesWhicheverHostLinkedItselfLast) {
+    auto& standIn = world.CreateObject("StandIn").AddComponent<StandInSession>();
+    world.Step(1.0 / 60);
+    ASSERT_EQ(RagdollHost::Of(world), &standIn);
+    standIn.living = {character};
+    character->OnCharacterDead(CharacterDeath::Impact(10).SuppressFeedback(true));
+    EXPECT_TRUE(standIn.living.empty());
+    EXPECT_EQ(standIn.deaths, std::vector<bool>{true});
+    EXPECT_EQ(deathAudio->playCount(), 0) << "the session linked before it hears nothing";
+    EXPECT_TRUE(Registered(character)) << "nor does its registry change";
+
+    // The session's own end does not cut the stand-in's link; the stand-in's end does.
+    SessionLink<RagdollHost>::Clear(world, *session);
+    EXPECT_EQ(RagdollHost::Of(world), &standIn);
+    world.Destroy(&standIn.gameObject());
+    world.Step(1.0 / 60);
+    EXPECT_EQ(RagdollHost::Of(world), nullptr);
+}
+
 // The kill check registers a death once the damage is past 5 and always steps two counters.
 struct KillCheckCase {
     int fullbodyBefore;

@@ -1,9 +1,8 @@
 #include "game/attacks/KickController.hpp"
 
+#include "game/attacks/AttackHost.hpp"
 #include "game/effects/SoundsManager.hpp"
-#include "game/modes/PlayerController.hpp"
 #include "game/ragdoll/characterscript.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -36,8 +35,6 @@ bool CallOn(engine::GameObject& object, std::string_view typeName, std::string_v
     }
     return false;
 }
-
-GamePlayManager* Session() { return GamePlayManager::Instance.get(); }
 
 } // namespace
 
@@ -73,8 +70,7 @@ void KickController::OnDestroy() {
 }
 
 void KickController::Start() {
-    GamePlayManager* session = Session();
-    if (!session || session->CurrentGameMode != GameMode::Kicking) return;
+    if (!AttackHost::InMode(world(), GameMode::Kicking)) return;
     engine::Log::Info("Start");
     if (footObject) footObject->gameObject().SetActive(true);
     selectedObject = footObject;
@@ -90,9 +86,7 @@ void KickController::Start() {
 // --- every frame ---------------------------------------------------------------------------------
 
 void KickController::Update() {
-    GamePlayManager* session = Session();
-    if (!session || session->CurrentGameMode != GameMode::Kicking) return;
-    if (PlayerController* player = session->_playerController.get(); player && player->IsGameOver) return;
+    if (!AttackHost::Acting(world(), GameMode::Kicking)) return;
 
     auto& input = world().System<engine::InputSystem>();
     if (input.GetMouseButtonUp(0) && isReady()) {
@@ -196,16 +190,14 @@ void KickController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::
     CheckDead(character);
     Shove(targetRb);
 
-    GamePlayManager* session = Session();
-    if (session && session->RagDollsData) {
-        const RagdollList others = *session->RagDollsData; // the head turns must not see the list change
-        for (const auto& other : others) {
+    if (AttackHost* session = AttackHost::Of(world())) {
+        for (const auto& other : LivingCopy(*session)) { // the head turns must not see the list change
             if (!other) continue;
             engine::Log::Info(other->gameObject().name, " looks at the kick");
             other->LookTowardsTheTarget(currentTarget.get());
         }
+        session->ResetLook();
     }
-    if (session) session->ResetLook();
     engine::Log::Info("Successfully Hitted The Targeted Enemy ::: ", character->gameObject().name);
     character->OnEnemyDeadTask.Invoke();
 }

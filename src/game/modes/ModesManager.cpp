@@ -1,13 +1,13 @@
 #include "game/modes/ModesManager.hpp"
 
-#include "game/attacks/GunSprint.hpp"
 #include "game/effects/SoundsManager.hpp"
+#include "game/modes/GunTrigger.hpp"
 #include "game/modes/LevelInfo.hpp"
 #include "game/modes/ModeConfig.hpp"
+#include "game/modes/ModesHost.hpp"
 #include "game/modes/PlayerController.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
@@ -22,9 +22,9 @@
 namespace game {
 
 namespace {
-PlayerController* Player() {
-    auto* session = GamePlayManager::Instance.get();
-    return session ? session->_playerController.get() : nullptr;
+PlayerController* Player(const engine::World& world) {
+    ModesHost* session = ModesHost::Of(world);
+    return session ? session->Player() : nullptr;
 }
 } // namespace
 
@@ -125,7 +125,7 @@ void ModesManager::Start() {
             Prefs::SetInt(keys::FirstUse, 1);
         } else {
             SetActive(HandGesture, false);
-            if (PlayerController* player = Player()) player->IsGameOver = true;
+            if (PlayerController* player = Player(world())) player->IsGameOver = true;
         }
     }
 }
@@ -154,15 +154,15 @@ void ModesManager::openModeManagerScreen() {
         return;
     }
     world().SetTimeScale(0);
-    if (auto* session = GamePlayManager::Instance.get(); session && session->CurrentGameMode == GameMode::Guns)
-        if (session->_gunSprint) session->_gunSprint->ResetData();
+    if (ModesHost* session = ModesHost::Of(world()); session && session->CurrentMode() == GameMode::Guns)
+        if (GunTrigger* gun = session->Gun()) gun->ResetData();
     ModeManagerScreen->SetActive(true);
     ScreenOn = true;
 }
 
 void ModesManager::FixedUpdate() {
     if (!ScreenOn) return;
-    if (PlayerController* player = Player()) player->EnableControls(false);
+    if (PlayerController* player = Player(world())) player->EnableControls(false);
 }
 
 // The screen holds the time scale at 0, when no physics step runs: the frame keeps the controls
@@ -175,7 +175,7 @@ void ModesManager::CloseModeScreen() {
     ScreenOn = false;
     SetActive(HandGesture, false);
     SetActive(ModeManagerScreen, false);
-    if (PlayerController* player = Player()) player->EnableControls(true);
+    if (PlayerController* player = Player(world())) player->EnableControls(true);
 }
 
 // --- choosing and unlocking ----------------------------------------------------------------------
@@ -208,7 +208,7 @@ void ModesManager::SwitchMode(int Index) {
     SetActive(card->SelectedObject, true);
 
     engine::Log::Info("Calling Controller Change to :: ", Index);
-    if (auto* session = GamePlayManager::Instance.get()) session->ChangeController(Index);
+    if (ModesHost* session = ModesHost::Of(world())) session->ChangeController(Index);
 
     if (FirebaseAnalytics::Instance) {
         const std::string name = AnalyticsEventName(card->ModeName);

@@ -1,10 +1,10 @@
 #include "game/modes/PlayerController.hpp"
 
-#include "game/attacks/GunSprint.hpp"
+#include "game/modes/GunTrigger.hpp"
+#include "game/modes/ModesHost.hpp"
 #include "game/progress/GameTypes.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -65,8 +65,8 @@ int PlayerController::UnlockedGuns() { return Prefs::GetInt(keys::UnlockedGuns, 
 void PlayerController::SetUnlockedGuns(int count) { Prefs::SetInt(keys::UnlockedGuns, count); }
 
 int PlayerController::GunCount() const {
-    const GamePlayManager* session = GamePlayManager::Instance.get();
-    return session && session->SpecialGuns ? static_cast<int>(Guns.size()) : MaxGunIndex;
+    const ModesHost* session = ModesHost::Of(world());
+    return session && session->SpecialGunsOn() ? static_cast<int>(Guns.size()) : MaxGunIndex;
 }
 
 void PlayerController::PivotToRest() {
@@ -90,8 +90,7 @@ void PlayerController::Update() {
     auto& input = world().System<engine::InputSystem>();
     if (IsGameOver || input.touchCount() != 1) return;
 
-    if (GamePlayManager* session = GamePlayManager::Instance.get(); session && session->GamePlayButtons)
-        session->GamePlayButtons->SetActive(false);
+    if (ModesHost* session = ModesHost::Of(world())) session->HideGamePlayButtons();
 
     const engine::Touch& touch = input.GetTouch(0);
     if (pointer_2D) pointer_2D->transform().SetPosition({touch.position.x, touch.position.y, 0});
@@ -110,8 +109,8 @@ void PlayerController::Update() {
 // --- the arsenal -------------------------------------------------------------------------------
 
 void PlayerController::PrepareGun() {
-    const GamePlayManager* session = GamePlayManager::Instance.get();
-    if (!session || session->CurrentGameMode != GameMode::Guns) return;
+    const ModesHost* session = ModesHost::Of(world());
+    if (!session || session->CurrentMode() != GameMode::Guns) return;
     ShowObjectOf(pointer_2D, true);
     currentGunIndex = CurrentSelectedGun();
     PivotToRest();
@@ -173,8 +172,8 @@ void PlayerController::NextGun(int rewardIndex) {
     if (rewardIndex != -1) {
         currentGunIndex = rewardIndex;
     } else {
-        const GamePlayManager* session = GamePlayManager::Instance.get();
-        if (session && session->SpecialGuns) engine::Log::Info("Special Guns");
+        const ModesHost* session = ModesHost::Of(world());
+        if (session && session->SpecialGunsOn()) engine::Log::Info("Special Guns");
         const int count = GunCount();
         if (currentGunIndex == count) {
             currentGunIndex = 0;
@@ -197,8 +196,8 @@ void PlayerController::EnableControls(bool status) {
         IsGameOver = true;
         return;
     }
-    const GamePlayManager* session = GamePlayManager::Instance.get();
-    if (gunSprint && session && session->CurrentGameMode == GameMode::Guns) gunSprint->isPressed = false;
+    const ModesHost* session = ModesHost::Of(world());
+    if (gunSprint && session && session->CurrentMode() == GameMode::Guns) gunSprint->isPressed = false;
     Invoke("StartGame", 0.15f);
 }
 

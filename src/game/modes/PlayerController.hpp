@@ -27,14 +27,14 @@ class Transform;
 
 namespace game {
 
-class GunSprint;
+class GunTrigger;
 
 class PlayerController final : public engine::Component, public IGameBehaviour {
 public:
     // --- designer fields, in content order -----------------------------------------------------
-    engine::Ref<engine::Transform> CurrentGun; // the equipped gun object
-    engine::Ref<engine::Transform> Pivot;      // parent of the guns, turned to the aim point
-    engine::Ref<GunSprint> gunSprint;
+    engine::Ref<engine::Transform> CurrentGun;     // the equipped gun object
+    engine::Ref<engine::Transform> Pivot;          // parent of the guns, turned to the aim point
+    engine::Ref<GunTrigger> gunSprint;             // the gun controller
     engine::Ref<engine::RectTransform> pointer_2D; // the on-screen aim pointer
     engine::Vec3 PivotStartpos;                    // the pivot's rest pose (local)
     engine::Quat PivotStartRot;

@@ -1,6 +1,6 @@
 #include "game/ragdoll/RagDollData.hpp"
 
-#include "game/session/GamePlayManager.hpp"
+#include "game/ragdoll/RagdollHost.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/physics/CapsuleCollider.hpp"
@@ -25,7 +25,7 @@ void RagDollData::Start() {
     if (RbParent) RbParent->SetIsKinematic(false);
     if (Cpcollider) Cpcollider->SetEnabled(true);
     if (LookAtCam)
-        if (GamePlayManager* session = GamePlayManager::Instance.get()) session->RagDollLookatList.emplace_back(&transform());
+        if (RagdollHost* session = RagdollHost::Of(world())) session->AddLookingRagdoll(transform());
     SelfAnimator = GetComponent<engine::Animator>();
 }
 
@@ -44,8 +44,8 @@ void RagDollData::DisableRagdoll() { SetPhysical(false); }
 void RagDollData::OnAnimatorIK(int /*layerIndex*/) {
     if (!SelfAnimator || !isActiveIk) return;
     SelfAnimator->SetLookAtWeight(1);
-    GamePlayManager* session = GamePlayManager::Instance.get();
-    if (session && session->Pointer) SelfAnimator->SetLookAtPosition(session->Pointer->position());
+    RagdollHost* session = RagdollHost::Of(world());
+    if (engine::Transform* marker = session ? session->AimMarker() : nullptr) SelfAnimator->SetLookAtPosition(marker->position());
 }
 
 } // namespace game

@@ -2,8 +2,8 @@
 
 #include "game/progress/GlobalThread.hpp"
 #include "game/ragdoll/BoneTable.hpp"
+#include "game/ragdoll/RagdollHost.hpp"
 #include "game/ragdoll/animatorIl.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/AnimatorOverrideController.hpp"
 #include "platform/animation/MuscleRig.hpp"
@@ -318,13 +318,13 @@ void characterscript::OnCharacterDead(const CharacterDeath& death) {
         MuscleRig->muscleWeight = death.muscleWeight;
     }
 
-    GamePlayManager* session = GamePlayManager::Instance.get();
-    if (session && session->RagDollsData)
-        std::erase_if(*session->RagDollsData, [this](const engine::Ref<characterscript>& c) { return c.get() == this; });
+    RagdollHost* session = RagdollHost::Of(world());
+    if (RagdollList* living = session ? session->LivingRagdolls() : nullptr)
+        std::erase_if(*living, [this](const engine::Ref<characterscript>& c) { return c.get() == this; });
 
     // Only the first registration gives feedback and counts the kill.
     if (!IsDead) {
-        if (session) session->dieRagdoll(death.suppressFeedback);
+        if (session) session->OnRagdollDied(death.suppressFeedback);
         GlobalThread::SetKilledRagDolls(GlobalThread::KilledRagDolls() + 1);
         if (death.variant == DeathVariant::Grab) MoveCollidersToDeadLayer();
     }

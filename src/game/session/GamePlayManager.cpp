@@ -89,7 +89,29 @@ void GamePlayManager::Reflect(engine::TypeBuilder<GamePlayManager>& t) {
 
 void GamePlayManager::Awake() {
     Instance = this;
+    SessionLink<RagdollHost>::Set(world(), *this, *this);
+    SessionLink<ModesHost>::Set(world(), *this, *this);
+    SessionLink<AttackHost>::Set(world(), *this, *this);
     if (auto version = SessionTuning::GetInt(world(), "currentVersion")) currentVersion = *version;
+}
+
+void GamePlayManager::OnDestroy() {
+    SessionLink<RagdollHost>::Clear(world(), *this);
+    SessionLink<ModesHost>::Clear(world(), *this);
+    SessionLink<AttackHost>::Clear(world(), *this);
+}
+
+// --- the hosts -----------------------------------------------------------------------------------
+
+void GamePlayManager::AddLookingRagdoll(engine::Transform& ragdoll) { RagDollLookatList.emplace_back(&ragdoll); }
+
+GunTrigger* GamePlayManager::Gun() { return _gunSprint.get(); }
+
+void GamePlayManager::HideGamePlayButtons() { Show(GamePlayButtons, false); }
+
+bool GamePlayManager::ControlsOn() const {
+    const PlayerController* player = _playerController.get();
+    return !player || !player->IsGameOver;
 }
 
 void GamePlayManager::Start() {

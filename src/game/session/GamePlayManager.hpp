@@ -4,7 +4,10 @@
 // and its controller, the feedback of every death, the leg-hit ramp, and the scene references
 // the attacks and ragdolls share. One per gameplay scene, in GamePlayManager::Instance.
 
+#include "game/attacks/AttackHost.hpp"
+#include "game/modes/ModesHost.hpp"
 #include "game/progress/GameTypes.hpp"
+#include "game/ragdoll/RagdollHost.hpp"
 #include "platform/animation/AnimationAssets.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/core/Component.hpp"
@@ -28,9 +31,8 @@ class GunSprint;
 class PlayerController;
 class UIManager;
 
-using RagdollList = std::vector<engine::Ref<characterscript>>;
-
-class GamePlayManager final : public engine::Component {
+// The rooms below reach the session only through the hosts it implements (see SessionLink).
+class GamePlayManager final : public engine::Component, public RagdollHost, public ModesHost, public AttackHost {
 public:
     static inline engine::Ref<GamePlayManager> Instance;
 
@@ -76,11 +78,11 @@ public:
     // The level flow made a level current: its ragdolls become the registry.
     void AssignRagdollsData();
     // `index`: the one-based position of the chosen mode card.
-    void ChangeController(int index);
+    void ChangeController(int index) override;
     // Death feedback; nothing for a ragdoll that was dead already.
     void dieRagdoll(bool isDead);
     void EnableControls(bool status);
-    void ResetLook();
+    void ResetLook() override;
     void Restart();
     void AcceptRateUs();
     void RefreshGame();
@@ -92,10 +94,23 @@ public:
     // Armed after a registration, cleared once its completion is scheduled.
     bool completionArmed() const { return once_; }
 
+    // --- the hosts ---------------------------------------------------------------------------
+    RagdollList* LivingRagdolls() override { return RagDollsData; }
+    void OnRagdollDied(bool quiet) override { dieRagdoll(quiet); }
+    void AddLookingRagdoll(engine::Transform& ragdoll) override;
+    engine::Transform* AimMarker() override { return Pointer.get(); }
+    GameMode CurrentMode() const override { return CurrentGameMode; }
+    bool SpecialGunsOn() const override { return SpecialGuns; }
+    PlayerController* Player() override { return _playerController.get(); }
+    GunTrigger* Gun() override;
+    void HideGamePlayButtons() override;
+    bool ControlsOn() const override;
+
     void Awake() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
 private:
     void ApplyController(int index);
