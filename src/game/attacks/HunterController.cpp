@@ -1,9 +1,8 @@
 #include "game/attacks/HunterController.hpp"
 
+#include "game/attacks/AttackHost.hpp"
 #include "game/effects/SoundsManager.hpp"
-#include "game/modes/PlayerController.hpp"
 #include "game/ragdoll/characterscript.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -24,15 +23,8 @@ constexpr float kHomeDistance = 0.1f;
 constexpr int kBeforeDeadMaxCount = 7;
 constexpr const char* kThrowBool = "hunterThrowAnimatorBool";
 
-bool InMode() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
-    return session && session->CurrentGameMode == GameMode::Hunter;
-}
-bool ControlsOff() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
-    PlayerController* player = session ? session->_playerController.get() : nullptr;
-    return player && player->IsGameOver;
-}
+bool InMode(const engine::World& world) { return AttackHost::InMode(world, GameMode::Hunter) != nullptr; }
+bool Acting(const engine::World& world) { return AttackHost::Acting(world, GameMode::Hunter) != nullptr; }
 
 } // namespace
 
@@ -67,7 +59,7 @@ void HunterController::OnDestroy() {
 }
 
 void HunterController::Start() {
-    if (!InMode()) return;
+    if (!InMode(world())) return;
     engine::Log::Info("Start");
     if (hunterObject) hunterObject->gameObject().SetActive(true);
     selectedObject = hunterObject;
@@ -96,7 +88,7 @@ engine::Transform* HunterController::whipLine() const { return hunterObject ? hu
 // --- every frame ---------------------------------------------------------------------------------
 
 void HunterController::Update() {
-    if (!InMode() || ControlsOff()) return;
+    if (!Acting(world())) return;
     auto& input = world().System<engine::InputSystem>();
     if (input.GetMouseButtonUp(0) && isReady()) {
         SetWebPosition_Web();
@@ -142,7 +134,7 @@ void HunterController::ThrowHunter() {
 // --- every physics step ----------------------------------------------------------------------------
 
 void HunterController::FixedUpdate() {
-    if (!InMode() || !isReady()) return;
+    if (!InMode(world()) || !isReady()) return;
     if (!world().System<engine::InputSystem>().GetMouseButton(0)) return;
     GrabObjectHunter();
 }
@@ -227,7 +219,7 @@ void HunterController::PlaySound(const std::string& soundName, float volume, boo
 
 void HunterController::RetractHandAndFoot() {
     if (!selectedObject) return;
-    if (InMode()) {
+    if (InMode(world())) {
         if (engine::Transform* line = whipLine()) line->SetLocalPosition(originalPosition);
     }
     if (hunterLoop) hunterLoop->SetActive(true);

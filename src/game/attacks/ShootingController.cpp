@@ -1,10 +1,9 @@
 #include "game/attacks/ShootingController.hpp"
 
+#include "game/attacks/AttackHost.hpp"
 #include "game/attacks/CurveLastPoints.hpp"
 #include "game/effects/SoundsManager.hpp"
-#include "game/modes/PlayerController.hpp"
 #include "game/ragdoll/characterscript.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -25,12 +24,7 @@ constexpr float kHomeDistance = 0.1f;
 constexpr int kBeforeDeadMaxCount = 7; // a body this damaged or less is weighted for the throw
 constexpr const char* kThrowBool = "webThrowAnimatorBool";
 
-bool WebActive() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
-    if (!session || session->CurrentGameMode != GameMode::Webing) return false;
-    PlayerController* player = session->_playerController.get();
-    return !player || !player->IsGameOver;
-}
+bool WebActive(const engine::World& world) { return AttackHost::Acting(world, GameMode::Webing) != nullptr; }
 
 } // namespace
 
@@ -56,8 +50,7 @@ void ShootingController::Reflect(engine::TypeBuilder<ShootingController>& t) {
 // --- lifecycle ----------------------------------------------------------------------------------
 
 void ShootingController::Start() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
-    if (!session || session->CurrentGameMode != GameMode::Webing) return;
+    if (!AttackHost::InMode(world(), GameMode::Webing)) return;
     if (engine::Transform* tip = webTip()) originalWebPos = tip->localPosition();
     selectedObject = handObject;
     if (webTop) originalWebTopPos = webTop->localPosition();
@@ -82,7 +75,7 @@ engine::Transform* ShootingController::webTip() const { return handObject ? hand
 // --- every frame ---------------------------------------------------------------------------------
 
 void ShootingController::Update() {
-    if (!WebActive()) return;
+    if (!WebActive(world())) return;
     if (auto* ui = world().GetSystem<engine::UiSystem>(); ui && ui->IsPointerOverUI()) return;
     auto& input = world().System<engine::InputSystem>();
     if (input.touchCount() > 0 && CanvasSafePredictor) {
