@@ -1,11 +1,10 @@
 #include "game/attacks/ThrownWeapon.hpp"
 
+#include "game/attacks/AttackHost.hpp"
 #include "game/attacks/KnifeController.hpp"
 #include "game/attacks/ShurikenController.hpp"
 
 #include "game/effects/SoundsManager.hpp"
-#include "game/modes/PlayerController.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -25,10 +24,9 @@ constexpr float kRetractSpeedFactor = 5;
 constexpr float kHomeDistance = 0.1f;
 constexpr const char* kThrowBool = "hunterThrowAnimatorBool";
 
-bool ControlsOff() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
-    PlayerController* player = session ? session->_playerController.get() : nullptr;
-    return player && player->IsGameOver;
+bool ControlsOff(const engine::World& world) {
+    const AttackHost* session = AttackHost::Of(world);
+    return session && !session->ControlsOn();
 }
 
 } // namespace
@@ -51,10 +49,7 @@ void ThrownWeapon::ReflectThrown(engine::TypeBuilder<T>& t) {
 void KnifeController::Reflect(engine::TypeBuilder<KnifeController>& t) { ReflectThrown(t); }
 void ShurikenController::Reflect(engine::TypeBuilder<ShurikenController>& t) { ReflectThrown(t); }
 
-bool ThrownWeapon::InMode() const {
-    GamePlayManager* session = GamePlayManager::Instance.get();
-    return session && session->CurrentGameMode == mode_;
-}
+bool ThrownWeapon::InMode() const { return AttackHost::InMode(world(), mode_) != nullptr; }
 
 engine::Transform* ThrownWeapon::aimLine() const { return KnifeObject ? KnifeObject->GetChild(0) : nullptr; }
 
@@ -87,7 +82,7 @@ void ThrownWeapon::OnDisable() {
 
 void ThrownWeapon::Update() {
     if (IsMouseOverImage(Blocker.get())) return;
-    if (!InMode() || ControlsOff()) return;
+    if (!InMode() || ControlsOff(world())) return;
     auto& input = world().System<engine::InputSystem>();
     if (input.GetMouseButtonUp(0) && isReady()) {
         SetWebPosition_Web();
