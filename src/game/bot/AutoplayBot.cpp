@@ -1,9 +1,12 @@
 #include "game/bot/AutoplayBot.hpp"
 
 #include "game/attacks/HunterController.hpp"
+#include "game/attacks/KnifeController.hpp"
 #include "game/attacks/ShootingController.hpp"
+#include "game/attacks/ShurikenController.hpp"
 #include "game/bot/GrabPlayStyle.hpp"
 #include "game/bot/KickPlayStyle.hpp"
+#include "game/bot/ThrowPlayStyle.hpp"
 #include "game/session/GamePlayManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -92,6 +95,10 @@ AutoplayBot& StartAutoplayBot(engine::World& world, uint64_t seed) {
     bot.SetPlayStyle(GameMode::Kicking, std::make_unique<KickPlayStyle>());
     bot.SetPlayStyle(GameMode::Webing, std::make_unique<GrabPlayStyle>("web", WebView()));
     bot.SetPlayStyle(GameMode::Hunter, std::make_unique<GrabPlayStyle>("whip", WhipView()));
+    bot.SetPlayStyle(GameMode::Knife, std::make_unique<ThrowPlayStyle>(
+                                          "knife", []() -> ThrownWeapon* { return KnifeController::Instance.get(); }));
+    bot.SetPlayStyle(GameMode::shuriken, std::make_unique<ThrowPlayStyle>(
+                                             "shuriken", []() -> ThrownWeapon* { return ShurikenController::Instance.get(); }));
     engine::Log::Info("autoplay: the bot plays with seed ", seed);
     return bot;
 }

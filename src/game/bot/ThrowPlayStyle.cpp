@@ -1,0 +1,82 @@
+#include "game/bot/ThrowPlayStyle.hpp"
+
+#include "game/attacks/ThrownWeapon.hpp"
+#include "game/bot/BotHand.hpp"
+#include "game/ragdoll/characterscript.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/World.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+
+namespace game::bot {
+
+namespace {
+constexpr double kTapHold = 0.05;     // real seconds the finger stays down
+constexpr double kStartTimeout = 0.5; // a release the controller did not take
+constexpr double kRetry = 0.25;
+
+bool InsideBlocker(const ThrownWeapon& weapon, engine::Vec2 p) {
+    if (!weapon.Blocker) return false;
+    auto* rect = weapon.Blocker->gameObject().GetComponent<engine::RectTransform>();
+    if (!rect) return false;
+    const engine::Rect r = rect->screenRect();
+    return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
+
+std::optional<AimPoint> Target(BotContext& ctx, const ThrownWeapon& weapon, engine::Camera& camera) {
+    std::vector<characterscript*> alive = LivingRagdolls();
+    if (alive.empty()) return std::nullopt;
+    const int first = ctx.random.Range(0, static_cast<int>(alive.size()));
+    for (size_t i = 0; i < alive.size(); ++i) {
+        characterscript& c = *alive[(first + i) % alive.size()];
+        std::optional<AimPoint> aim;
+        if (c.affectedBone) aim = AimAt(ctx.world, camera, c, *c.affectedBone, weapon.targetLayer, weapon.maxRange);
+        if (!aim) aim = FindAimPoint(ctx.world, camera, c, weapon.targetLayer, weapon.maxRange, ctx.random);
+        if (aim && !InsideBlocker(weapon, aim->screen)) return aim;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+void ThrowPlayStyle::Play(BotContext& ctx) {
+    const double now = ctx.world.time().unscaledTime;
+    ThrownWeapon* weapon = weapon_ ? weapon_() : nullptr;
+    if (!weapon) return;
+
+    switch (state_) {
+    case State::Ready: {
+        if (now < retryAt_ || !weapon->isReady()) return;
+        engine::Camera* camera = weapon->mainCamera ? weapon->mainCamera.get() : engine::Camera::main(ctx.world);
+        std::optional<AimPoint> aim = camera ? Target(ctx, *weapon, *camera) : std::nullopt;
+        if (!aim) {
+            retryAt_ = now + kRetry;
+            return;
+        }
+        at_ = aim->screen;
+        ctx.hand.Down(at_, name_);
+        ++throws_;
+        engine::Log::Info("autoplay: throws a ", name_, " at ", aim->character->gameObject().name, "'s ",
+                          aim->part->gameObject().name);
+        state_ = State::Down;
+        since_ = now;
+        return;
+    }
+    case State::Down:
+        if (now - since_ < kTapHold) return;
+        ctx.hand.Up(at_);
+        state_ = State::Released;
+        since_ = now;
+        return;
+    case State::Released:
+        // Back to Ready once the hand has taken its aim line back (or the release was not taken).
+        if (weapon->isReady() && now - since_ > kStartTimeout) state_ = State::Ready;
+        else if (!weapon->isReady()) since_ = now - kStartTimeout;
+        return;
+    }
+}
+
+} // namespace game::bot
