@@ -410,42 +410,13 @@ void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView
 
 void SceneRenderer::DrawLines(const engine::RenderList& list, const engine::RenderView& view) {
     if (list.lines.empty()) return;
-    // Each line becomes a ribbon that turns its face to the camera.
+    // Each line becomes a ribbon of its width that turns its face to the camera.
     for (const engine::LineDraw& line : list.lines) {
         if (!view.cullingMask.Contains(line.layer) || line.pointCount < 2) continue;
-        const Vec3* p = list.linePoints.data() + line.pointStart;
-        size_t n = line.pointCount;
-        std::vector<float> lengths(n, 0);
-        for (size_t i = 1; i < n; ++i) lengths[i] = lengths[i - 1] + Vec3::Distance(p[i], p[i - 1]);
-        float total = std::max(lengths[n - 1], 1e-6f);
+        ribbon_.clear();
+        engine::BuildLineRibbon({list.linePoints.data() + line.pointStart, line.pointCount}, line, view.position, ribbon_);
         scratch_.clear();
-        size_t count = line.loop ? n + 1 : n;
-        Vec3 prevA, prevB;
-        Color prevC;
-        for (size_t k = 0; k < count; ++k) {
-            size_t i = k % n;
-            Vec3 before = p[(i + n - 1) % n], after = p[(i + 1) % n];
-            if (!line.loop && i == 0) before = p[0];
-            if (!line.loop && i == n - 1) after = p[n - 1];
-            Vec3 tangent = (after - before).Normalized();
-            Vec3 toCam = (view.position - p[i]).Normalized();
-            Vec3 side = Vec3::Cross(tangent, toCam).Normalized();
-            float t = line.loop && k == n ? 1.0f : lengths[i] / total;
-            float width = engine::Mathf::LerpUnclamped(line.startWidth, line.endWidth, t);
-            Color c = Color::Lerp(line.startColor, line.endColor, t);
-            Vec3 a = p[i] + side * (width * 0.5f), b = p[i] - side * (width * 0.5f);
-            if (k > 0) {
-                PushVertex(scratch_, prevA, prevC);
-                PushVertex(scratch_, prevB, prevC);
-                PushVertex(scratch_, a, c);
-                PushVertex(scratch_, prevB, prevC);
-                PushVertex(scratch_, b, c);
-                PushVertex(scratch_, a, c);
-            }
-            prevA = a;
-            prevB = b;
-            prevC = c;
-        }
+        for (const engine::RibbonVertex& v : ribbon_) PushVertex(scratch_, v.position, v.color);
         if (scratch_.empty()) continue;
         SetBlend(line.blend == BlendMode::Opaque ? BlendMode::Transparent : line.blend);
         color_.Use();

@@ -4,6 +4,7 @@
 // Mesh data goes to the GPU once and again only when its version changes.
 
 #include "frontends/desktop/GlProgram.hpp"
+#include "platform/render/LineRenderer.hpp"
 #include "platform/render/RenderList.hpp"
 
 #include <cstdint>
@@ -60,6 +61,7 @@ private:
     GLuint lineVao_ = 0, lineVbo_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0;
     std::vector<float> scratch_;
+    std::vector<engine::RibbonVertex> ribbon_;
     std::vector<const engine::MeshDraw*> opaque_, transparent_;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     SceneStats stats_;

@@ -2,8 +2,63 @@
 
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/math/Mathf.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
+
+namespace {
+constexpr float kMaxMiter = 2.0f; // the widest a bend makes the band, in widths
+
+// The unit vector across the line at a point: perpendicular to the tangent and to the eye.
+Vec3 Across(Vec3 tangent, Vec3 toEye) {
+    Vec3 side = Vec3::Cross(tangent, toEye);
+    if (side.LengthSquared() < 1e-12f) side = Vec3::Cross(tangent, Vec3::Up()); // seen end on
+    if (side.LengthSquared() < 1e-12f) side = Vec3::Cross(tangent, Vec3::Right());
+    return side.Normalized();
+}
+} // namespace
+
+void BuildLineRibbon(std::span<const Vec3> points, const LineDraw& style, Vec3 eye, std::vector<RibbonVertex>& out) {
+    const size_t n = points.size();
+    if (n < 2) return;
+    std::vector<float> along(n, 0); // length from the start
+    for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + Vec3::Distance(points[i], points[i - 1]);
+    const float total = std::max(along[n - 1], 1e-6f);
+    const size_t count = style.loop ? n + 1 : n;
+
+    Vec3 prevA, prevB;
+    Color prevC;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = k % n;
+        const bool first = !style.loop && i == 0, last = !style.loop && i == n - 1;
+        const Vec3 inDir = first ? Vec3{} : (points[i] - points[(i + n - 1) % n]).Normalized();
+        const Vec3 outDir = last ? Vec3{} : (points[(i + 1) % n] - points[i]).Normalized();
+        Vec3 tangent = (inDir + outDir).Normalized();
+        if (tangent.LengthSquared() < 1e-12f) tangent = outDir.LengthSquared() > 0 ? outDir : inDir; // a fold back
+        const Vec3 toEye = (eye - points[i]).Normalized();
+        const Vec3 side = Across(tangent, toEye);
+        // The miter: across the bisector, wide enough for both segments to keep their width.
+        float miter = 1;
+        if (!first && !last) {
+            const Vec3 segSide = Across(outDir, toEye);
+            const float c = std::fabs(Vec3::Dot(side, segSide));
+            miter = c > 1.0f / kMaxMiter ? 1.0f / c : kMaxMiter;
+        }
+        const float t = style.loop && k == n ? 1.0f : along[i] / total;
+        const float width = Mathf::LerpUnclamped(style.startWidth, style.endWidth, t) * miter;
+        const Color c = Color::Lerp(style.startColor, style.endColor, t);
+        const Vec3 a = points[i] + side * (width * 0.5f), b = points[i] - side * (width * 0.5f);
+        if (k > 0) {
+            out.insert(out.end(), {{prevA, prevC}, {prevB, prevC}, {a, c}, {prevB, prevC}, {b, c}, {a, c}});
+        }
+        prevA = a;
+        prevB = b;
+        prevC = c;
+    }
+}
 
 void LineRenderer::Reflect(TypeBuilder<LineRenderer>& t) {
     t.Inherit<Renderer>()

@@ -3,9 +3,25 @@
 // Points are in world space, or in this object's space when `useWorldSpace` is off. The
 // material's colour tints the start-to-end colours; lines are never shaded.
 
+#include "platform/render/RenderList.hpp"
 #include "platform/render/Renderer.hpp"
 
+#include <span>
+
 namespace engine {
+
+// One corner of a line's ribbon.
+struct RibbonVertex {
+    Vec3 position;
+    Color color;
+};
+
+// The triangles (three vertices each, appended to `out`) of the ribbon a front end draws for a
+// line through `points` seen from `eye`: a band of the line's width, its width and colour
+// interpolated from start to end along its length, turned to face the eye at every point. Bends
+// are mitred, so the band keeps its width around a curve (up to twice the width at the sharpest
+// bends). A loop closes back to its first point.
+void BuildLineRibbon(std::span<const Vec3> points, const LineDraw& style, Vec3 eye, std::vector<RibbonVertex>& out);
 
 class LineRenderer : public Renderer {
 public:
