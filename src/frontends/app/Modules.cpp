@@ -24,32 +24,24 @@
 #include "platform/core/Log.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/input/RegisterInputTypes.hpp"
-#include "platform/render/RegisterRenderTypes.hpp"
-#include "platform/render/RenderSystem.hpp"
-#include "platform/ui/RegisterUiTypes.hpp"
-#include "platform/ui/UiSystem.hpp"
-#if RAGDOLL_HAVE_PHYSICS
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/RegisterPhysicsTypes.hpp"
-#endif
-#if RAGDOLL_HAVE_TWEEN
+#include "platform/render/RegisterRenderTypes.hpp"
+#include "platform/render/RenderSystem.hpp"
 #include "platform/tween/RegisterTweenTypes.hpp"
 #include "platform/tween/TweenSystem.hpp"
-#endif
+#include "platform/ui/RegisterUiTypes.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 namespace ragdoll {
 
 void AddGameModules(ModuleList& modules) {
     // --- engine ------------------------------------------------------------------------------
-#if RAGDOLL_HAVE_PHYSICS
     modules.Add({"physics", engine::RegisterPhysicsTypes, [](GameApp& app) { app.world().System<engine::PhysicsSystem>(); }});
-#endif
     // Input latches the pointer first; the UI turns it into clicks in the same input phase.
     modules.Add({"input", engine::RegisterInputTypes, [](GameApp& app) { app.world().System<engine::InputSystem>(); }});
     modules.Add({"ui", engine::RegisterUiTypes, [](GameApp& app) { app.world().System<engine::UiSystem>(); }});
-#if RAGDOLL_HAVE_TWEEN
     modules.Add({"tween", engine::RegisterTweenTypes, [](GameApp& app) { app.world().System<engine::TweenSystem>(); }});
-#endif
     modules.Add({"animation", engine::RegisterAnimationTypes, [](GameApp& app) {
                      // Animation sets are read from the content folder the run was given.
                      engine::AnimationLibrary::Global().SetDirectory((app.options().contentDir / "animations").string());

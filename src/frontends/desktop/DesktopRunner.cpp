@@ -9,12 +9,10 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/physics/PhysicsSystem.hpp"
 #include "platform/render/RenderSystem.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/UiSystem.hpp"
-#if RAGDOLL_HAVE_PHYSICS
-#include "platform/physics/PhysicsSystem.hpp"
-#endif
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -277,9 +275,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         info.lines = rs.lines;
         info.particles = rs.particles;
         info.uiElements = static_cast<int>(elements.size());
-#if RAGDOLL_HAVE_PHYSICS
         if (auto* physics = world.GetSystem<engine::PhysicsSystem>()) info.bodies = physics->bodyCount();
-#endif
         info.extra.clear();
         if (hooks.describe) hooks.describe(info);
         overlay.Draw(info, hooks.jumpToLevel);

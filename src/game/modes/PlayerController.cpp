@@ -2,6 +2,7 @@
 
 #include "game/modes/GunTrigger.hpp"
 #include "game/modes/ModesHost.hpp"
+#include "game/progress/After.hpp"
 #include "game/progress/GameTypes.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
@@ -188,7 +189,7 @@ void PlayerController::NextGun(int rewardIndex) {
         }
     }
     CycleGun(currentGunIndex);
-    Invoke("StartGame", 0.5f);
+    StartRoutine(After(0.5f, *this, &PlayerController::StartGame));
 }
 
 void PlayerController::EnableControls(bool status) {
@@ -198,7 +199,7 @@ void PlayerController::EnableControls(bool status) {
     }
     const ModesHost* session = ModesHost::Of(world());
     if (gunSprint && session && session->CurrentMode() == GameMode::Guns) gunSprint->isPressed = false;
-    Invoke("StartGame", 0.15f);
+    StartRoutine(After(0.15f, *this, &PlayerController::StartGame));
 }
 
 void PlayerController::OnDisable() {

@@ -8,6 +8,7 @@
 #include "game/attacks/ShurikenController.hpp"
 #include "game/effects/DeathHaptic.hpp"
 #include "game/modes/PlayerController.hpp"
+#include "game/progress/After.hpp"
 #include "game/progress/GlobalThread.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
@@ -116,7 +117,7 @@ bool GamePlayManager::ControlsOn() const {
 
 void GamePlayManager::Start() {
     world().SetTimeScale(1);
-    if (!GlobalThread::UpdatePanelShown) Invoke("CheckForUpdate", 2.0f);
+    if (!GlobalThread::UpdatePanelShown) StartRoutine(After(2.0f, *this, &GamePlayManager::CheckForUpdate));
 }
 
 // --- level registry and completion -------------------------------------------------------------
@@ -144,14 +145,14 @@ void GamePlayManager::AssignRagdollsData() {
 void GamePlayManager::LateUpdate() {
     if (once_ && RagDollsData && RagDollsData->empty()) {
         once_ = false;
-        Invoke("AddDelaytoCompletetheLevel", 0.7f);
+        StartRoutine(After(0.7f, *this, &GamePlayManager::AddDelaytoCompletetheLevel));
     }
 }
 
 void GamePlayManager::AddDelaytoCompletetheLevel() {
     if (_uiManager) _uiManager->CompleteLevel();
     increaseValue = false;
-    if (!StopGame) Invoke("Delay", 0.2f);
+    if (!StopGame) StartRoutine(After(0.2f, *this, &GamePlayManager::Delay));
 }
 
 void GamePlayManager::Delay() {

@@ -4,6 +4,7 @@
 #include "game/effects/SoundsManager.hpp"
 #include "game/modes/ModesManager.hpp"
 #include "game/modes/PlayerController.hpp"
+#include "game/progress/After.hpp"
 #include "game/progress/GlobalThread.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/session/GamePlayManager.hpp"
@@ -178,10 +179,10 @@ void UIManager::ActiveLevel() {
             } catch (const std::exception& e) {
                 engine::Log::Error(e.what());
             }
-            Invoke("UnlockGunstatus", 0.2f);
+            StartRoutine(After(0.2f, *this, &UIManager::UnlockGunstatus));
             ShowLevelNumber(level);
             CheckModesAndGunButton(level);
-            Invoke("UnlockGunstatus", 0.2f);
+            StartRoutine(After(0.2f, *this, &UIManager::UnlockGunstatus));
         } else {
             Show(loadingScreen, true);
             SetAllLevelCompleted(true);
@@ -215,7 +216,7 @@ void UIManager::ActiveLevel() {
     const int played = AfterGameCompleteLevelNum();
     ShowLevelNumber(played);
     CheckModesAndGunButton(played);
-    Invoke("UnlockGunstatus", 0.2f);
+    StartRoutine(After(0.2f, *this, &UIManager::UnlockGunstatus));
 }
 
 void UIManager::ActivateLevel(int index, bool firstPass) {
@@ -341,7 +342,7 @@ void UIManager::DisableGunUnlock() {
     if (playerController) playerController->NextGun(Prefs::GetInt(keys::CurrentGun, 0));
     if (InGunsMode() && !Session()->SpecialGuns) Show(NextGunBtn, true);
     Show(gunPanel, false);
-    Invoke("EnableControls", 0.2f);
+    StartRoutine(After(0.2f, *this, &UIManager::EnableControls));
 }
 
 void UIManager::EnableControls() {
@@ -527,7 +528,7 @@ void UIManager::EquipGun(int idx, bool rewarded) {
         playerController->NextGun(idx);
     }
     Show(NextGunBtn, true);
-    Invoke("EnableControls", 0.2f);
+    StartRoutine(After(0.2f, *this, &UIManager::EnableControls));
     Prefs::SetInt(keys::CurrentGun, idx);
     if (rewarded) {
         Prefs::SetInt(keys::UnlockedGuns, Prefs::GetInt(keys::UnlockedGuns, 0) + 1);
