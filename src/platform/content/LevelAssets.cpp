@@ -5,6 +5,8 @@
 #include "platform/core/World.hpp"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -102,11 +104,15 @@ void LevelAssets::Load(const std::string& name, Callback done) {
 
     std::shared_ptr<ContentLibrary> library = loader->sharedLibrary();
     std::weak_ptr<int> token = alive_;
-    World& world = world_;
-    const int64_t frame = world_.time().frameCount;
-    workers_.push_back(std::async(std::launch::async, [this, &world, token, frame, library, request, name] {
-        ReadResult result = ReadLevel(*library, name);
-        PostAfterFrame(world, token, frame, [this, request, result = std::move(result)] { Finish(request, result); });
+    // The result is taken in the next frame's drain, which waits for the worker if it is behind:
+    // the frame a level arrives on never depends on how busy the machine is.
+    auto result = std::make_shared<MainThreadQueue::Completion>(
+        world_.mainThread().Expect(std::nextafter(world_.time().unscaledTime, std::numeric_limits<double>::infinity())));
+    workers_.push_back(std::async(std::launch::async, [this, token, library, request, name, result] {
+        ReadResult read = ReadLevel(*library, name);
+        result->Deliver([this, token, request, read = std::move(read)] {
+            if (!token.expired()) Finish(request, read);
+        });
     }));
 }
 

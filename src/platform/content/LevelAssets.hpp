@@ -1,7 +1,8 @@
 #pragma once
 // Levels as assets loaded in the background: levels/<Name>.json (one root object, the shape of a
 // template) is read and checked on a worker thread, built on the main thread as template
-// storage, and handed to the caller's callback on the main thread in a later frame. The game
+// storage, and handed to the caller's callback on the main thread in the next frame (the main
+// thread waits for the worker if it is not done by then, so the frame is fixed). The game
 // instantiates the loaded template into the scene and releases it when done.
 //
 // Loaded levels belong to the world, not to a scene: they stay loaded across scene loads until

@@ -171,7 +171,6 @@ private:
     }
 
     SdkRuntime& runtime_;
-    std::shared_ptr<ServiceThread> thread_ = std::make_shared<ServiceThread>("analytics");
     // Main thread only.
     DependencyStatus dependencies_ = DependencyStatus::Available;
     bool throwOnCheck_ = false;
@@ -187,6 +186,8 @@ private:
     nlohmann::json active_ = nlohmann::json::object();
     nlohmann::json userProperties_ = nlohmann::json::object();
     std::vector<std::function<void(const std::string&)>> tokenHandlers_, messageHandlers_;
+    // Last: the thread's jobs use the members above, so it is joined before they go.
+    std::shared_ptr<ServiceThread> thread_ = std::make_shared<ServiceThread>("analytics");
 };
 
 } // namespace

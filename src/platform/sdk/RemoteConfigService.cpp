@@ -93,11 +93,12 @@ private:
     }
 
     SdkRuntime& runtime_;
-    std::shared_ptr<ServiceThread> thread_ = std::make_shared<ServiceThread>("remote config");
     bool initialized_ = false;
     bool signedIn_ = false;
     std::vector<FetchCompleted> handlers_;
     nlohmann::json config_ = nlohmann::json::object();
+    // Last, so it is joined before the members above go.
+    std::shared_ptr<ServiceThread> thread_ = std::make_shared<ServiceThread>("remote config");
 };
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "platform/core/World.hpp"
 #include "platform/sdk/ANRSupervisor.hpp"
 
+#include <cmath>
+#include <limits>
+
 namespace engine::sdk {
 
 SdkRuntime::SdkRuntime(World& world) : world_(world) {}
@@ -37,14 +40,18 @@ void SdkRuntime::OnEndOfFrame() { ANRSupervisor::Heartbeat(); }
 
 MainThreadQueue& SdkRuntime::MainQueue() { return world_.mainThread(); }
 
-// Due `latency` after now; a call made inside a frame is seen no earlier than the next frame.
-MainThreadQueue::Completion SdkRuntime::Expect(double latency) {
-    return world_.mainThread().Expect(Now() + std::max(0.0, latency));
+// Due `latency` after now, and after this frame's clock: a call is never seen in the frame that
+// made it, even when it was made before that frame's drain.
+MainThreadQueue::Completion SdkRuntime::Expect(double latency) { return world_.mainThread().Expect(DueAfter(latency)); }
+
+double SdkRuntime::DueAfter(double latency) const {
+    const double now = Now();
+    return std::max(now + latency, std::nextafter(now, std::numeric_limits<double>::infinity()));
 }
 
 void SdkRuntime::After(double delay, std::function<void()> fn) {
     std::weak_ptr<int> alive = alive_;
-    world_.mainThread().PostAt(Now() + std::max(0.0, delay), [alive, fn = std::move(fn)] {
+    world_.mainThread().PostAt(DueAfter(delay), [alive, fn = std::move(fn)] {
         if (!alive.expired()) fn();
     });
 }

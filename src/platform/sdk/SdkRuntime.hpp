@@ -31,9 +31,11 @@
 //   runtime.After(timeout, [this] { FailIfStillWaiting(); });
 //
 // Nothing is delivered once the runtime is gone. Work functions must not touch game state: give
-// them copies. A simulated SDK keeps its ServiceThread in a shared_ptr (calls hold it) and gets
-// itself made through Get<Interface>(), which calls Interface::MakeSimulated(runtime) unless a
-// test or a front end installed another implementation with Install<Interface>().
+// them copies, or guard what they share with the SDK under the SDK's own mutex. A simulated SDK
+// owns its ServiceThread (a shared_ptr; calls keep no strong hold on it) as its last member, so
+// the thread is joined before the rest of the SDK goes. It gets itself made through
+// Get<Interface>(), which calls Interface::MakeSimulated(runtime) unless a test or a front end
+// installed another implementation with Install<Interface>().
 
 #include "platform/core/Random.hpp"
 #include "platform/core/WorldSystem.hpp"
@@ -135,6 +137,7 @@ public:
 private:
     MainThreadQueue& MainQueue();
     MainThreadQueue::Completion Expect(double latency);
+    double DueAfter(double latency) const;
 
     World& world_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -10,6 +10,8 @@
 #include "platform/sdk/AnalyticsSdk.hpp"
 #include "platform/sdk/SdkRuntime.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 #include <iomanip>
 #include <sstream>
@@ -29,6 +31,17 @@ void OnMainThread(engine::World& world, engine::Ref<FirebaseAnalytics> self, Fn 
     world.mainThread().Post([self, fn = std::move(fn)]() mutable {
         if (FirebaseAnalytics* a = self.get()) fn(*a);
     });
+}
+
+bool IsJsonArray(const std::string& text, std::string& why) {
+    try {
+        const auto doc = nlohmann::json::parse(text);
+        if (doc.is_array()) return true;
+        why = std::string("a JSON ") + doc.type_name();
+    } catch (const nlohmann::json::exception& e) {
+        why = e.what();
+    }
+    return false;
 }
 
 std::string ClockText(double seconds) {
@@ -153,9 +166,17 @@ void FirebaseAnalytics::ShowData() {
     if (Prefs::HasKey(keys::CachedModeConfig)) {
         engine::Log::Error("User Already Have Mode Config Fetched :: ", Prefs::GetString(keys::CachedModeConfig));
     } else if (auto text = SdkOf(world()).GetValue("mode_config_json"); text && !text->empty()) {
-        Prefs::SetString(keys::CachedModeConfig, *text);
-        engine::Log::Error("Mode Config Fetch Complete and Saved........");
-        Prefs::Save();
+        // Cached once and never replaced: a text that is not even a JSON array would keep the
+        // built-in levels on this device for good, so it is not cached and a corrected value
+        // can still arrive with a later fetch.
+        std::string why;
+        if (IsJsonArray(*text, why)) {
+            Prefs::SetString(keys::CachedModeConfig, *text);
+            engine::Log::Error("Mode Config Fetch Complete and Saved........");
+            Prefs::Save();
+        } else {
+            engine::Log::Error("Mode config received is not a JSON array, not cached (", why, "): ", *text);
+        }
     } else {
         engine::Log::Error("Remote config Recived is Null.....");
     }
