@@ -294,3 +294,33 @@ TEST_F(CollisionEventTests, CallbacksMaySwitchOffTheirOwnColliderSafely) {
 
 } // namespace
 } // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// A small body moving three times its size a step, under continuous detection, grazes another
+// body: the contact that turns it aside never comes within the contact offset, but it pushed,
+// so both still hear of the entry.
+TEST_F(CollisionEventTests, AFastContinuousBodyReportsTheContactThatTurnedItAway) {
+    GameObject& wall = world.CreateObject("Target");
+    wall.transform().SetPosition({0, 1, 3});
+    wall.AddComponent<SphereCollider>().SetRadius(0.11f);
+    Body(wall, 5, false).SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+    auto& wallRec = wall.AddComponent<Recorder>();
+    GameObject& shot = world.CreateObject("Shot");
+    shot.transform().SetPosition({0, 0.88f, 0}); // its edge meets the target's lower edge
+    shot.AddComponent<SphereCollider>().SetRadius(0.04f);
+    Rigidbody& rb = Body(shot, 0.2f, false);
+    rb.SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+    auto& shotRec = shot.AddComponent<Recorder>();
+    rb.SetVelocity({0, 0, 12}); // 0.24 m a step, three times its size
+
+    Steps(30);
+    ASSERT_EQ(shotRec.log->enter, 1);
+    EXPECT_EQ(wallRec.log->enter, 1);
+    EXPECT_EQ(shotRec.log->enters[0].gameObject, &wall);
+    EXPECT_LT(shotRec.log->enters[0].impulse.z, -0.2f) << "the target pushed it back";
+}
+
+} // namespace
+} // namespace engine::test

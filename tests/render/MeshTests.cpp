@@ -133,6 +133,11 @@ TEST(MeshField, ReadsNamesSizedPrimitivesAndRawData) {
     std::shared_ptr<Mesh> back;
     ASSERT_TRUE(Codec::Read(Codec::Write(m), back, ctx));
     EXPECT_EQ(back->vertices(), m->vertices());
+
+    raw["normals"] = false; // none: a renderer shades the shape it is given
+    ASSERT_TRUE(Codec::Read(raw, m, ctx));
+    EXPECT_TRUE(m->normals().empty());
+    EXPECT_TRUE(m->IsDrawable());
 }
 
 TEST(MeshField, RejectsBadDescriptionsWithTheReason) {
@@ -148,6 +153,8 @@ TEST(MeshField, RejectsBadDescriptionsWithTheReason) {
         {{{"vertices", {{0, 0, 0}}}, {"triangles", {0, 0, 1}}}, "not a vertex index"},
         {{{"vertices", {{0, 0, 0}, {1, 0, 0}}}, {"triangles", {0, 1}}}, "multiple of 3"},
         {{{"vertices", {{0, 0}}}, {"triangles", {}}}, "vertices[0]"},
+        {{{"vertices", {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}}, {"triangles", {0, 1, 2}}, {"normals", "smooth"}},
+         "\"normals\" must be true or false"},
     };
     for (const Case& c : cases) {
         FieldReadContext ctx;

@@ -1387,8 +1387,10 @@ SideEvent MakeSide(const ColliderProxy& self, const ColliderProxy& other, const 
     for (int i = contacts; i >= 0; i = pool[static_cast<size_t>(i)].next) {
         const RawContact& r = pool[static_cast<size_t>(i)];
         ContactPoint p;
-        p.point = r.point;
         p.normal = selfIsLow ? r.normalTowardLow : -r.normalTowardLow;
+        // A point still apart (it pushed before touching) lies on the other collider's surface,
+        // where this side strikes it, not in the gap between the two.
+        p.point = r.separation > 0 ? r.point - p.normal * (0.5f * r.separation) : r.point;
         p.impulse = p.normal * r.impulse;
         p.separation = r.separation;
         p.thisCollider = self.collider;
@@ -1457,7 +1459,10 @@ void PhysicsSystem::Impl::GatherAndDeliverContacts() {
             ColliderProxy* c1 = whole1 ? whole1 : ResolveContactCollider(o1, pt.m_partId1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             bool trigger = c0->trigger || c1->trigger;
-            if (pt.getDistance() > (trigger ? 0.0f : offset)) continue;
+            // A point that pushed the bodies apart touched this step, however far it reads now:
+            // a fast body under continuous detection is stopped by a predicted contact and
+            // never comes within the offset.
+            if (pt.getDistance() > (trigger ? 0.0f : offset) && (trigger || pt.getAppliedImpulse() <= 0)) continue;
             bool c0Low = c0->id < c1->id;
             ColliderProxy* low = c0Low ? c0 : c1;
             ColliderProxy* high = c0Low ? c1 : c0;

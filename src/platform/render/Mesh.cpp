@@ -385,10 +385,18 @@ bool ReadRawMesh(const nlohmann::json& j, std::shared_ptr<Mesh>& out, FieldReadC
         ctx.error = "mesh triangle index count is not a multiple of 3";
         return false;
     }
+    bool normals = true;
+    if (auto jn = j.find("normals"); jn != j.end()) {
+        if (!jn->is_boolean()) {
+            ctx.error = "mesh \"normals\" must be true or false";
+            return false;
+        }
+        normals = jn->get<bool>();
+    }
     auto m = std::make_shared<Mesh>(j.value("name", std::string("Mesh")));
     m->SetVertices(std::move(verts));
     m->SetTriangles(std::move(tris));
-    m->RecalculateNormals();
+    if (normals) m->RecalculateNormals();
     out = std::move(m);
     return true;
 }

@@ -127,7 +127,9 @@ private:
 
 // Content describes a mesh as a primitive name ("Cube"), a sized primitive
 // ({"primitive": "Capsule", "radius": 0.2, "height": 1.1} / {"primitive": "Cube", "size": [1,2,1]}),
-// or raw data ({"vertices": [[x,y,z], ...], "triangles": [0,1,2, ...]}). Copies share the mesh.
+// or raw data ({"vertices": [[x,y,z], ...], "triangles": [0,1,2, ...]}). Raw data gets smooth
+// normals unless it says "normals": false: then it keeps none, and a renderer shades whatever
+// shape the vertices have when it draws them (a mesh that dents). Copies share the mesh.
 template <>
 struct FieldCodec<std::shared_ptr<Mesh>> {
     static bool Read(const nlohmann::json& j, std::shared_ptr<Mesh>& out, FieldReadContext& ctx);
