@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots with the game itself, in a window on a virtual X server:
 # the mode screen of a first start, a level, a kick in mid-air, the web and the whip pulling a
-# ragdoll, and the gun store.
+# ragdoll, the gun store and a steel plate dented by cannon balls.
 # Usage: tools/screenshots.sh [build dir, default build/dev]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,3 +31,4 @@ shoot web 3.1 --pref FirstUse=1 --pref "Web Shooter=1" --pref "Web ShooterC=1" -
 shoot whip 3.1 --pref FirstUse=1 --pref Hunter=1 --pref HunterC=1 --pref SelectedMode=8 --input "$scripts/web.json"
 shoot store 2.2 --pref LevelNum=4 --pref SelectedMode=1 --pref FirstUse=1 --pref GunsModeC=1 --pref Tutorial=6 \
   --pref UnclockGun1=1 --pref UnclockGun2=1 --pref UnlockedGuns=2 --input "$scripts/store.json"
+shoot dent 1.6 --scene DentRange

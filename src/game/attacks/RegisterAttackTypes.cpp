@@ -1,5 +1,9 @@
 #include "game/attacks/RegisterAttackTypes.hpp"
 
+#include "game/attacks/Bullet.hpp"
+#include "game/attacks/Cannon.hpp"
+#include "game/attacks/CannonBall.hpp"
+#include "game/attacks/CollisionDetector.hpp"
 #include "game/attacks/CurveLastPoints.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/attacks/HunterController.hpp"
@@ -8,6 +12,8 @@
 #include "game/attacks/LineRendereMesh.hpp"
 #include "game/attacks/ShootingController.hpp"
 #include "game/attacks/ShurikenController.hpp"
+#include "game/props/deformablemesh.hpp"
+#include "game/props/demomeshdeformer.hpp"
 
 namespace game {
 void RegisterAttackTypes() {
@@ -20,5 +26,11 @@ void RegisterAttackTypes() {
     r.Ensure<ShurikenController>();
     r.Ensure<CurveLastPoints>();
     r.Ensure<LineRendereMesh>();
+    r.Ensure<Bullet>();
+    r.Ensure<CannonBall>();
+    r.Ensure<Cannon>();
+    r.Ensure<CollisionDetector>();
+    r.Ensure<deformablemesh>();
+    r.Ensure<demomeshdeformer>();
 }
 } // namespace game

@@ -1,0 +1,70 @@
+#include "game/attacks/ProjectileImpact.hpp"
+
+#include "game/session/GamePlayManager.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/TypeRegistry.hpp"
+#include "platform/core/World.hpp"
+#include "platform/math/Mathf.hpp"
+#include "platform/math/Quat.hpp"
+#include "platform/physics/Collision.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+namespace game {
+
+namespace {
+
+engine::Component* FindByTypeName(engine::GameObject& object, std::string_view typeName) {
+    for (const auto& c : object.components())
+        if (c->GetType().name == typeName) return c.get();
+    return nullptr;
+}
+
+void Call(engine::GameObject& object, std::string_view typeName, std::string_view method) {
+    if (engine::Component* c = FindByTypeName(object, typeName)) engine::CallMethod(*c, method);
+}
+
+} // namespace
+
+float ImpactMarkScale::At(float distance) const {
+    float t = 0;
+    if (maxDistance != minDistance) t = std::clamp((distance - minDistance) / (maxDistance - minDistance), 0.0f, 1.0f);
+    return minScale + (maxScale - minScale) * t;
+}
+
+bool CarriesExplosive(engine::GameObject& object) { return FindByTypeName(object, "ExplosiveBarrel") != nullptr; }
+
+void SetOffExplosive(engine::GameObject& object) { Call(object, "ExplosiveBarrel", "Explode"); }
+
+void ReactToProp(engine::GameObject& projectile, const engine::Collision& collision, bool isRocket,
+                 const engine::GameObject* impactMark, const ImpactMarkScale& scale) {
+    if (!collision.transform) return;
+    engine::GameObject& target = collision.transform->gameObject();
+
+    if (FindByTypeName(target, "BreakableObjectHandler")) {
+        if (isRocket) SetOffExplosive(projectile);
+        Call(target, "BreakableObjectHandler", "BreakObject");
+    }
+    Call(target, "EffectingObjectsHandler", "OnHitBullet");
+    if (target.CompareTag("Barrel")) SetOffExplosive(target);
+    if (!target.CompareTag("wall")) return;
+    if (isRocket) SetOffExplosive(projectile);
+
+    if (!impactMark || collision.contacts.empty()) return;
+    const engine::ContactPoint& contact = collision.contacts.front();
+    const engine::Quat rotation =
+        engine::Quat::LookRotation(contact.normal, engine::Vec3::Up()) * impactMark->transform().rotation();
+    engine::Vec3 from;
+    if (GamePlayManager* session = GamePlayManager::Instance.get()) from = session->transform().position();
+    const float s = scale.At(engine::Vec3::Distance(from, contact.point));
+
+    engine::GameObject* mark = projectile.world().Instantiate(*impactMark, contact.point, rotation);
+    if (!mark) return;
+    if (engine::Transform* child = mark->transform().GetChild(0)) child->SetLocalScale({s, s, s});
+    mark->transform().SetParent(collision.transform, true);
+}
+
+} // namespace game
