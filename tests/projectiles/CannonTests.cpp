@@ -112,3 +112,27 @@ TEST_F(CannonTest, ABallThatTouchesNothingGoesOffAfterAMinuteOfRealTimeOnce) {
 
 } // namespace
 } // namespace projectiletest
+
+namespace projectiletest {
+namespace {
+
+// The shipped cannon: three muzzles along its forward axis and the blast, firing the shipped ball.
+TEST_F(ProjectileTest, TheShippedCannonFiresTheShippedBallFromThreeMuzzles) {
+    GameObject* tmpl = Template("Cannon");
+    ASSERT_TRUE(tmpl);
+    GameObject* copy = world.Instantiate(*tmpl, {0, 1, -2}, Quat::Identity());
+    Frame();
+    Cannon* cannon = copy->GetComponent<Cannon>();
+    ASSERT_TRUE(cannon);
+    ASSERT_EQ(cannon->firePoint.size(), 3u);
+    ASSERT_TRUE(cannon->fireCannon);
+    cannon->FireCannon();
+    EXPECT_TRUE(cannon->fireCannon->isPlaying());
+    cannon->FireMultipleCannon();
+    EXPECT_EQ(world.FindObjectsOfType<CannonBall>().size(), 4u);
+    EXPECT_EQ(shooting->playCount(), 2);
+    EXPECT_FALSE(log->Contains("not assigned"));
+}
+
+} // namespace
+} // namespace projectiletest

@@ -16,6 +16,7 @@
 #include "game/progress/GameTypes.hpp"
 #include "game/progress/SessionLink.hpp"
 #include "game/ragdoll/RagdollHost.hpp" // RagdollList
+#include "platform/math/Vec.hpp"
 
 namespace game {
 
@@ -31,6 +32,19 @@ public:
     virtual RagdollList* LivingRagdolls() = 0;
     // After a hit's head turn: the ragdolls look forward again a moment later.
     virtual void ResetLook() = 0;
+
+    // What a projectile's hit shows (the hit detector, the projectiles' marks):
+    // the hit particles that follow the aim marker play again;
+    virtual void FlashHit() = 0;
+    // the camera shakes once;
+    virtual void ShakeCamera() = 0;
+    // a leg hit starts the session's "animChange" ramp, whose value the struck character takes;
+    virtual void StartLegRamp() = 0;
+    virtual float LegRampValue() const = 0;
+    // the tutorial hint on screen, if any, moves on;
+    virtual void AdvanceTutorial() = 0;
+    // where the player is, for marks scaled by the hit's distance.
+    virtual engine::Vec3 PlayerPosition() const = 0;
 
     // The linked session of `world`, or null.
     static AttackHost* Of(const engine::World& world) { return SessionLink<AttackHost>::Get(world); }

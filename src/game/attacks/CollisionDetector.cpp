@@ -1,14 +1,14 @@
 #include "game/attacks/CollisionDetector.hpp"
 
+#include "game/attacks/AttackHost.hpp"
 #include "game/attacks/Bullet.hpp"
 #include "game/attacks/CannonBall.hpp"
 #include "game/attacks/ProjectileImpact.hpp"
 #include "game/modes/PlayerController.hpp"
+#include "game/progress/Prefs.hpp"
+#include "game/progress/StoreKeys.hpp"
 #include "game/ragdoll/Tagtype.hpp"
 #include "game/ragdoll/characterscript.hpp"
-#include "game/session/GamePlayManager.hpp"
-#include "game/session/TutorialManager.hpp"
-#include "game/session/UIManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/MuscleRig.hpp"
 #include "platform/core/GameObject.hpp"
@@ -45,7 +45,7 @@ constexpr float kPinCutSeconds = 0.2f;
 constexpr int kLeftCalf = 2, kLeftFoot = 3, kRightCalf = 5, kRightFoot = 6;
 constexpr int kLeftUpperArm = 9, kLeftForearm = 10, kRightForearm = 13, kRightHand = 14;
 
-GamePlayManager* Session() { return GamePlayManager::Instance.get(); }
+int StoredTutorial() { return Prefs::GetInt(keys::Tutorial, 0); }
 
 bool Tagged(const engine::GameObject& o, Tagtype tag) { return o.CompareTag(TagName(tag)); }
 
@@ -61,7 +61,7 @@ void CollisionDetector::Reflect(engine::TypeBuilder<CollisionDetector>& t) {
 }
 
 void CollisionDetector::Awake() {
-    if (UIManager::LevelNum() > kLateLevels) healthCount = kLateHealthCount;
+    if (Prefs::GetInt(keys::LevelNum, 0) > kLateLevels) healthCount = kLateHealthCount;
 }
 
 int CollisionDetector::gunPower() const { return PlayerController::GunPowerToHit; }
@@ -108,15 +108,12 @@ void CollisionDetector::ReactAsRagdollHit(characterscript& struck, engine::Trans
         struck.fullbodyCount = kHeavyProjectileCount;
     }
 
-    GamePlayManager* session = Session();
+    AttackHost* session = AttackHost::Of(world());
     if (!session) return;
-    if (session->RagDollsData) {
-        const RagdollList living = *session->RagDollsData; // a copy: the turns must not see the list change
-        for (const auto& other : living) {
-            if (!other) continue;
-            engine::Log::Info(other->gameObject().name, " looks at the hit");
-            other->LookTowardsTheTarget(&part);
-        }
+    for (const auto& other : LivingCopy(*session)) { // a copy: the turns must not see the list change
+        if (!other) continue;
+        engine::Log::Info(other->gameObject().name, " looks at the hit");
+        other->LookTowardsTheTarget(&part);
     }
     session->ResetLook();
 }
@@ -190,9 +187,9 @@ void CollisionDetector::LimbHit(Limb limb, engine::Transform& part) {
 
 void CollisionDetector::HeadHit(engine::Transform& part) {
     HitFlash();
-    if (TutorialManager::Tutorial() <= kTutorialSteps) {
-        TutorialManager::SetTutorial(kHeadShotTutorial);
-        if (TutorialManager* tutorial = TutorialManager::Instance.get()) tutorial->UpdateTutorial();
+    if (StoredTutorial() <= kTutorialSteps) {
+        Prefs::SetInt(keys::Tutorial, kHeadShotTutorial);
+        if (AttackHost* session = AttackHost::Of(world())) session->AdvanceTutorial();
     }
     CameraShake();
     storeParent = &part;
@@ -206,20 +203,16 @@ void CollisionDetector::HeadHit(engine::Transform& part) {
 // --- shared steps -------------------------------------------------------------------------------
 
 void CollisionDetector::TutorialStep() const {
-    if (TutorialManager::Tutorial() > kTutorialSteps) return;
-    if (TutorialManager* tutorial = TutorialManager::Instance.get()) tutorial->UpdateTutorial();
+    if (StoredTutorial() > kTutorialSteps) return;
+    if (AttackHost* session = AttackHost::Of(world())) session->AdvanceTutorial();
 }
 
 void CollisionDetector::HitFlash() const {
-    GamePlayManager* session = Session();
-    if (!session || !session->HitPartilcesBullet) return;
-    engine::GameObject& flash = session->HitPartilcesBullet->gameObject();
-    flash.SetActive(false);
-    flash.SetActive(true);
+    if (AttackHost* session = AttackHost::Of(world())) session->FlashHit();
 }
 
 void CollisionDetector::CameraShake() const {
-    if (GamePlayManager* session = Session(); session && session->CameraAnim) session->CameraAnim->SetTrigger("shake");
+    if (AttackHost* session = AttackHost::Of(world())) session->ShakeCamera();
 }
 
 void CollisionDetector::HitReaction(characterscript& c) const {
@@ -258,12 +251,12 @@ void CollisionDetector::LegPush(engine::Transform& part, characterscript& c) {
 
 void CollisionDetector::LegImpact(characterscript& c, int a, int b, bool right) {
     if (right) engine::Log::Info("RightLeg");
-    GamePlayManager* session = Session();
-    if (session) session->increaseValue = true;
+    AttackHost* session = AttackHost::Of(world());
+    if (session) session->StartLegRamp();
     c.leghit = true;
     ApplyImpactForceToMuscle(a);
     ApplyImpactForceToMuscle(b);
-    if (c.anim) c.anim->SetFloat("animChange", session ? session->currentValue : 0.0f);
+    if (c.anim) c.anim->SetFloat("animChange", session ? session->LegRampValue() : 0.0f);
 }
 
 void CollisionDetector::ApplyImpactForceToMuscle(int muscleIndex) {

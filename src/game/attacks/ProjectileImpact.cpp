@@ -1,6 +1,6 @@
 #include "game/attacks/ProjectileImpact.hpp"
 
-#include "game/session/GamePlayManager.hpp"
+#include "game/attacks/AttackHost.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
@@ -58,7 +58,7 @@ void ReactToProp(engine::GameObject& projectile, const engine::Collision& collis
     const engine::Quat rotation =
         engine::Quat::LookRotation(contact.normal, engine::Vec3::Up()) * impactMark->transform().rotation();
     engine::Vec3 from;
-    if (GamePlayManager* session = GamePlayManager::Instance.get()) from = session->transform().position();
+    if (AttackHost* session = AttackHost::Of(projectile.world())) from = session->PlayerPosition();
     const float s = scale.At(engine::Vec3::Distance(from, contact.point));
 
     engine::GameObject* mark = projectile.world().Instantiate(*impactMark, contact.point, rotation);

@@ -17,6 +17,7 @@
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/LevelData.hpp"
 #include "game/session/SessionTuning.hpp"
+#include "game/session/TutorialManager.hpp"
 #include "game/session/UIManager.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/app/Application.hpp"
@@ -268,6 +269,23 @@ void GamePlayManager::EnableControls(bool status) {
 }
 
 void GamePlayManager::ResetLook() { StartRoutine(DelayLookForward()); }
+
+void GamePlayManager::FlashHit() {
+    if (!HitPartilcesBullet) return;
+    engine::GameObject& flash = HitPartilcesBullet->gameObject();
+    flash.SetActive(false);
+    flash.SetActive(true);
+}
+
+void GamePlayManager::ShakeCamera() {
+    if (CameraAnim) CameraAnim->SetTrigger("shake");
+}
+
+void GamePlayManager::AdvanceTutorial() {
+    if (TutorialManager* tutorial = TutorialManager::Instance.get()) tutorial->UpdateTutorial();
+}
+
+engine::Vec3 GamePlayManager::PlayerPosition() const { return transform().position(); }
 
 engine::Routine GamePlayManager::DelayLookForward() {
     co_await engine::Wait::RealSeconds(lookDelay);

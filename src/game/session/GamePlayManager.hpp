@@ -105,6 +105,12 @@ public:
     GunTrigger* Gun() override;
     void HideGamePlayButtons() override;
     bool ControlsOn() const override;
+    void FlashHit() override;
+    void ShakeCamera() override;
+    void StartLegRamp() override { increaseValue = true; }
+    float LegRampValue() const override { return currentValue; }
+    void AdvanceTutorial() override;
+    engine::Vec3 PlayerPosition() const override;
 
     void Awake() override;
     void Start() override;
