@@ -1,7 +1,6 @@
 #include "game/session/UIManager.hpp"
 
 #include "game/attacks/GunSprint.hpp"
-#include "game/effects/SoundsManager.hpp"
 #include "game/modes/ModesManager.hpp"
 #include "game/modes/PlayerController.hpp"
 #include "game/progress/After.hpp"
@@ -12,8 +11,8 @@
 #include "game/session/LevelReleaser.hpp"
 #include "game/session/SessionTuning.hpp"
 #include "game/session/TutorialManager.hpp"
+#include "game/session/UIManagerParts.hpp"
 #include "game/session/ZarnelException.hpp"
-#include "platform/audio/AudioSystem.hpp"
 #include "platform/content/LevelAssets.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -30,42 +29,13 @@
 #include "services/rateus/RateUsManager.hpp"
 #include "services/remoteconfig/RemoteConfigManager.hpp"
 
-#include <cctype>
-#include <charconv>
-
 namespace game {
+
+using namespace ui_parts;
 
 namespace {
 // The random phase never picks the first entries of the list: they are the introduction.
 constexpr int kRandomPhaseFirstIndex = 5;
-
-void Show(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (o) o->SetActive(on);
-}
-void SetText(const engine::Ref<engine::Text>& t, const std::string& value) {
-    if (t) t->SetText(value);
-}
-GamePlayManager* Session() { return GamePlayManager::Instance.get(); }
-bool InGunsMode() { return Session() && Session()->CurrentGameMode == GameMode::Guns; }
-
-// "Level 07": the number with at least two digits.
-std::string LevelLabel(int oneBased) {
-    std::string digits = std::to_string(oneBased);
-    if (oneBased >= 0 && oneBased < 10) digits = "0" + digits;
-    return "Level " + digits;
-}
-
-// An integer with optional surrounding spaces and sign; anything else (or out of range) is 0.
-int ParseIntOrZero(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-    if (b < e && text[b] == '+') ++b;
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(text.data() + b, text.data() + e, value);
-    if (ec != std::errc() || ptr != text.data() + e || b == e) return 0;
-    return value;
-}
 } // namespace
 
 void UIManager::Reflect(engine::TypeBuilder<UIManager>& t) {
@@ -297,58 +267,6 @@ void UIManager::ReleaseLevel(int index) {
     assets->Release(Levels[index]);
 }
 
-void UIManager::ShowLevelNumber(int zeroBased) { SetText(Levelno, LevelLabel(zeroBased + 1)); }
-
-void UIManager::CheckModesAndGunButton(int level) {
-    engine::Log::Info("Checking Mode unlock For Level :: ", level);
-    if (_modesManager) _modesManager->CheckUnlocked(level);
-    if (InGunsMode() && Prefs::GetInt(keys::UnlockedGuns, 0) > 0 && !Session()->SpecialGuns) Show(NextGunBtn, true);
-}
-
-// --- gun unlocks ---------------------------------------------------------------------------------
-
-void UIManager::UnlockGunstatus() {
-    const int n = (AllLevelCompleted() ? AfterGameCompleteLevelNum() : LevelNum()) + 1;
-    const int g = ModesManager::gunModeUnlockLevel;
-    engine::Log::Info("first Gun :: ", secondGunUnlockAfterLevels + g);
-
-    struct Row {
-        int gun;
-        int threshold;
-        const std::string* picture;
-        bool nativeSize;
-    };
-    const Row rows[] = {{1, secondGunUnlockAfterLevels, &GunOneSprit, false},
-                        {2, thirdGunUnlockAfterLevels, &GunTwoSprite, true},
-                        {3, forthGunUnlockAfterLevels, &AkmSprite, true},
-                        {4, fifthGunUnlockAfterLevels, &BazukaSprite, true}};
-    for (const Row& row : rows) {
-        if (n < row.threshold + g || Prefs::GetInt(keys::UnclockGun(row.gun), 0) != 0) continue;
-        Prefs::SetInt(keys::UnclockGun(row.gun), 1);
-        if (GunImage) {
-            GunImage->sprite = *row.picture;
-            if (row.nativeSize) GunImage->SetNativeSize();
-        }
-        if (playerController) playerController->IsGameOver = true;
-        Show(gunPanel, true);
-        Prefs::SetInt(keys::CurrentGun, row.gun);
-        Prefs::SetInt(keys::UnlockedGuns, Prefs::GetInt(keys::UnlockedGuns, 0) + 1);
-        if (auto* sounds = SoundsManager::Instance.get()) sounds->PlayRewardSound();
-    }
-    Korv_AdsManager::CheckNetworkConnection();
-}
-
-void UIManager::DisableGunUnlock() {
-    if (playerController) playerController->NextGun(Prefs::GetInt(keys::CurrentGun, 0));
-    if (InGunsMode() && !Session()->SpecialGuns) Show(NextGunBtn, true);
-    Show(gunPanel, false);
-    StartRoutine(After(0.2f, *this, &UIManager::EnableControls));
-}
-
-void UIManager::EnableControls() {
-    if (playerController) playerController->IsGameOver = false;
-}
-
 // --- completion ----------------------------------------------------------------------------------
 
 void UIManager::CompleteLevel() {
@@ -374,70 +292,6 @@ void UIManager::CompleteLevel() {
     StartRoutine(ShowAdWithDelay());
 }
 
-void UIManager::RateUsCheck() {
-    auto* config = RemoteConfigManager::Instance.get();
-    if (GlobalThread::FiveStarRated() || !config || !config->GetRemoteConfigBoolValue(AD_Placeholders::CanShowRateUsPanel))
-        return;
-    const int first = config->GetRemoteConfigIntegerValue(AD_Placeholders::ShowRateUsAfterLevels);
-    const int jump = config->GetRemoteConfigIntegerValue(AD_Placeholders::RateUsLevelJump);
-    if (LevelNum() + 1 < first) return;
-    if (AllLevelCompleted()) SetLevelNum(AfterGameCompleteLevelNum());
-
-    if (!GlobalThread::RateUsShown()) {
-        ShowRateUs();
-        GlobalThread::SetRateUsShown(true);
-        return;
-    }
-    const int level = LevelNum();
-    const int d = level - first + 1;
-    const bool due = jump == -1 || (jump != 0 && d % jump == 0);
-    if (due && level + 1 != first) ShowRateUs();
-}
-
-void UIManager::ShowRateUs() {
-    if (!rateus) {
-        engine::Log::Error("UIManager: no rate-us panel; the game goes on");
-        return;
-    }
-    rateus->gameObject().SetActive(true);
-    engine::Ref<UIManager> self(this);
-    rateus->OnFailedAction.AddListener([self] {
-        if (UIManager* flow = self.get()) flow->AfterRateUs();
-    });
-    engine::Log::Info("RateUs Shown");
-    if (auto* session = Session()) session->StopGame = true;
-}
-
-void UIManager::AfterRateUs() {
-    Restart();
-    if (auto* session = Session()) session->StopGame = false;
-}
-
-engine::Routine UIManager::ShowAdWithDelay() {
-    co_await engine::Wait::RealSeconds(0.1f);
-    auto* config = RemoteConfigManager::Instance.get();
-    if (!config || !config->GetRemoteConfigBoolValue(AD_Placeholders::ShowAdOnComplete)) co_return;
-    const int start = config->GetRemoteConfigIntegerValue(AD_Placeholders::AdStartsFromLevel);
-    const int level = LevelNum();
-    if (level < start) co_return;
-    InGameAd* ads = InGameAd::Instance.get();
-    if (GlobalThread::AdOnWin() == 1) {
-        if (level != start) {
-            if (!InGameAd::IsAdReady) {
-                engine::Log::Info("<color=yellow>On Win Ad Unable to Show Time not completed Yet </color>");
-                co_return;
-            }
-            engine::Log::Info("Ad is Ready");
-            engine::Log::Info("<color=yellow>Time Completed Ad Shown On Winscreen</color>");
-            if (ads) ads->ShowAdOnComplete();
-        }
-        if (ads) ads->ResetTimer();
-    } else if (ads && !ads->AdShowStarted) {
-        ads->AdShowStarted = true;
-        ads->ShowAd();
-    }
-}
-
 // --- buttons -------------------------------------------------------------------------------------
 
 void UIManager::Restart() { world().LoadScene(world().sceneName()); }
@@ -451,90 +305,6 @@ void UIManager::RestartClinked() {
 void UIManager::StartOver() {
     SetLevelNum(0);
     Restart();
-}
-
-void UIManager::DebugRestart() {
-    inputValue_ = inputField ? ParseIntOrZero(inputField->text) : 0;
-    if (inputValue_ < 0) {
-        engine::Log::Warning("Debug level jump: ", inputValue_, " is not a level, jumping to 0");
-        inputValue_ = 0;
-    }
-    SetLevelNum(inputValue_);
-    if (inputValue_ < levelCount()) {
-        SetAllLevelCompleted(false);
-    } else {
-        SetAllLevelCompleted(true);
-        SetAfterGameCompleteLevelNum(inputValue_);
-    }
-    Restart();
-}
-
-void UIManager::StoreOpenClicked() {
-    world().SetTimeScale(0);
-    engine::AudioSystem::SetListenerVolume(0);
-    Show(StorePanel, true);
-}
-
-void UIManager::StoreCloseClicked() {
-    Show(StorePanel, false);
-    world().SetTimeScale(1);
-    engine::AudioSystem::SetListenerVolume(1);
-}
-
-void UIManager::OpenStorePanel() {
-    const int g = ModesManager::gunModeUnlockLevel;
-    SetText(secGunText, std::to_string(secondGunUnlockAfterLevels + g));
-    SetText(ThirdGunText, std::to_string(thirdGunUnlockAfterLevels + g));
-    SetText(ForthGunText, std::to_string(forthGunUnlockAfterLevels + g));
-    SetText(FifthGunText, std::to_string(fifthGunUnlockAfterLevels + g));
-    Show(StorePanel, true);
-    engine::AudioSystem::SetListenerVolume(0);
-}
-
-void UIManager::OnSettingPanel() {
-    if (InGunsMode() && Session()->_gunSprint) Session()->_gunSprint->ResetData();
-    if (SettingsPane && SettingsPane->transform().childCount() > 0)
-        SettingsPane->transform().GetChild(0)->gameObject().SetActive(true);
-}
-
-void UIManager::GetRewardedGun(int idx) {
-    if (idx < 0 || idx >= kGunTypeCount) {
-        engine::Log::Error("GetRewardedGun: ", idx, " is not a gun");
-        return;
-    }
-    if (Prefs::GetInt(keys::UnclockGun(idx), 0) != 1 && idx != 0) {
-        if (Korv_AdsManager::IsRewardedVideoAvailable()) {
-            engine::Ref<UIManager> self(this);
-            Korv_AdsManager::ShowRewardedVideo([self, idx] {
-                if (UIManager* flow = self.get()) flow->EquipGun(idx, true);
-            });
-        } else {
-            engine::Log::Info("Rewarded Video is Not Available");
-        }
-        Korv_AdsManager::RequestRewardVideo();
-        return;
-    }
-    EquipGun(idx, false);
-}
-
-void UIManager::EquipGun(int idx, bool rewarded) {
-    if (rewarded) {
-        if (auto* ads = InGameAd::Instance.get()) ads->ResetTimer();
-        Prefs::SetInt(keys::UnclockGun(idx), 1);
-    }
-    if (GunImage) GunImage->sprite = GunTwoSprite;
-    if (playerController) {
-        playerController->IsGameOver = true;
-        playerController->NextGun(idx);
-    }
-    Show(NextGunBtn, true);
-    StartRoutine(After(0.2f, *this, &UIManager::EnableControls));
-    Prefs::SetInt(keys::CurrentGun, idx);
-    if (rewarded) {
-        Prefs::SetInt(keys::UnlockedGuns, Prefs::GetInt(keys::UnlockedGuns, 0) + 1);
-        if (auto* sounds = SoundsManager::Instance.get()) sounds->PlayRewardSound();
-    }
-    StoreCloseClicked();
 }
 
 } // namespace game

@@ -8,6 +8,11 @@
 // runs past the end ("AllLevelCompleted"), at random from the list without its first five
 // entries. The levels are either objects already in the scene (PlayHeirarchyLevels), switched
 // on by index, or level assets loaded in the background one at a time.
+//
+// One component as content sees it, its jobs in files of their own: the level flow (choosing,
+// loading and completing levels, restarts) in UIManager.cpp, the HUD in UIManagerHud.cpp, the gun
+// unlocks and the store in UIManagerGuns.cpp, the rate-us hand-off and the win-screen ad in
+// UIManagerRateUs.cpp.
 
 #include "game/progress/StoreKeys.hpp"
 #include "platform/core/Component.hpp"
