@@ -90,6 +90,7 @@ void ModesManager::Start() {
     } else {
         engine::Log::Warning("ModesManager: no mode configuration; the cards keep their designer unlock levels");
     }
+    levelsConfigured_ = true;
 
     SortModeCards();
     SetActive(CautionSign, false);
@@ -217,7 +218,23 @@ void ModesManager::SwitchMode(int Index) {
     CloseModeScreen();
 }
 
+void ModesManager::TakeConfiguredLevels() {
+    levelsConfigured_ = true;
+    ModeConfig* config = ModeConfig::instance.get();
+    if (!config) return;
+    for (ModeData& card : GameModes)
+        for (const Modes& entry : config->modesSettings) {
+            if (entry.modeName != card.ModeName) continue;
+            card.LevelUnlock = entry.unlockLevel;
+            if (LevelInfo* info = card.levelInfo()) info->levelNumber = entry.unlockLevel;
+            if (card.ModeName == "GunsMode") gunModeUnlockLevel = card.LevelUnlock;
+        }
+}
+
 void ModesManager::CheckUnlocked(int CurrentLevel) {
+    // The level flow's first check of a scene load may come before this screen's Start: the
+    // configured levels (the cached configuration, loaded when its holder woke) are taken first.
+    if (!levelsConfigured_) TakeConfiguredLevels();
     for (const ModeData& card : GameModes) {
         if (card.isUnlocked() || card.LevelUnlock > CurrentLevel) continue;
         card.SetUnlocked(true);

@@ -57,6 +57,10 @@ public:
     void FixedUpdate() override;
 
 private:
+    // The configuration's unlock levels onto the cards (levels and labels only).
+    void TakeConfiguredLevels();
+    bool levelsConfigured_ = false;
+
     void ShowUnlockEffect(const ModeData& card); // every card's effect off, then this one's on
     static void SetActive(const engine::Ref<engine::GameObject>& o, bool on);
 
