@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots with the game itself, in a window on a virtual X server:
-# the mode screen of a first start, a level, a kick in mid-air, the web and the whip pulling a
+# the start-up splash, then (on the gameplay scene started directly, so that the scripted
+# touches' times do not depend on the splash) the mode screen of a first start, a level, a kick in mid-air, the web and the whip pulling a
 # ragdoll, the gun store and a steel plate dented by cannon balls.
 # Usage: tools/screenshots.sh [build dir, default build/dev]
 set -euo pipefail
@@ -23,12 +24,13 @@ shoot() { # name seconds [args...]
   echo "$out/$name.png"
 }
 
-shoot mode-screen 1.5
-shoot level 2.0 --pref LevelNum=3 --input "$scripts/close-modes.json"
-shoot kick 2.75 --input "$scripts/kick.json"
-shoot web 3.1 --pref FirstUse=1 --pref "Web Shooter=1" --pref "Web ShooterC=1" --pref SelectedMode=2 \
+shoot splash 0.5
+shoot mode-screen 1.5 --scene Gameplay
+shoot level 2.0 --scene Gameplay --pref LevelNum=3 --input "$scripts/close-modes.json"
+shoot kick 2.75 --scene Gameplay --input "$scripts/kick.json"
+shoot web 3.1 --scene Gameplay --pref FirstUse=1 --pref "Web Shooter=1" --pref "Web ShooterC=1" --pref SelectedMode=2 \
   --input "$scripts/web.json"
-shoot whip 3.1 --pref FirstUse=1 --pref Hunter=1 --pref HunterC=1 --pref SelectedMode=8 --input "$scripts/web.json"
-shoot store 2.2 --pref LevelNum=4 --pref SelectedMode=1 --pref FirstUse=1 --pref GunsModeC=1 --pref Tutorial=6 \
+shoot whip 3.1 --scene Gameplay --pref FirstUse=1 --pref Hunter=1 --pref HunterC=1 --pref SelectedMode=8 --input "$scripts/web.json"
+shoot store 2.2 --scene Gameplay --pref LevelNum=4 --pref SelectedMode=1 --pref FirstUse=1 --pref GunsModeC=1 --pref Tutorial=6 \
   --pref UnclockGun1=1 --pref UnclockGun2=1 --pref UnlockedGuns=2 --input "$scripts/store.json"
 shoot dent 1.6 --scene DentRange

@@ -5,6 +5,8 @@
 #include "services/ServicesFixture.hpp"
 
 #include "platform/sdk/AnalyticsSdk.hpp"
+#include "platform/sdk/AttributionSdk.hpp"
+#include "platform/sdk/ProgressionSdk.hpp"
 
 #include <thread>
 
@@ -236,6 +238,36 @@ TEST_F(AnalyticsTest, TheFirstComponentStaysTheInstance) {
     AddAnalytics();
     Frames(1);
     EXPECT_EQ(FirebaseAnalytics::Instance.get(), &first);
+}
+
+// Revenue reaches the attribution SDK once it has its key; each payment is one "attribution"
+// event with the networks, the revenue and the extra parameters. Progression events go out ungated.
+TEST_F(AnalyticsTest, AttributionAndProgressionEventsAsTheFileHasThem) {
+    Launch();
+    auto& attribution = runtime().Get<engine::sdk::AttributionSdk>();
+    engine::sdk::AdRevenueData revenue{"af_ad_revenue", engine::sdk::MediationNetwork::ApplovinMax, "USD", 0.0125};
+    attribution.LogAdRevenue(revenue, {{"ad_unit", "unit-1"}, {"ad_type", "INTER"}});
+    EXPECT_EQ(EventLog::Count("attribution"), 0u) << "not started";
+    attribution.Start("", "com.studio.ragdoll");
+    attribution.LogAdRevenue(revenue, {});
+    EXPECT_EQ(EventLog::Count("attribution"), 0u) << "no key in the settings";
+    EXPECT_EQ(Logged("Attribution: no SDK key in the settings; ad revenue is not sent"), 1u);
+    attribution.Start("dev-key", "com.studio.ragdoll");
+    attribution.LogAdRevenue(revenue, {{"ad_unit", "unit-1"}, {"ad_type", "INTER"}});
+    ASSERT_EQ(EventLog::Count("attribution"), 1u);
+    const auto& e = EventLog::Recorded().back();
+    EXPECT_EQ(e.name, "af_ad_revenue");
+    EXPECT_EQ(e.params, nlohmann::json({{"monetizationNetwork", "af_ad_revenue"},
+                                        {"mediationNetwork", "applovin_max"},
+                                        {"revenue", 0.0125},
+                                        {"currency", "USD"},
+                                        {"ad_unit", "unit-1"},
+                                        {"ad_type", "INTER"}}));
+
+    runtime().Get<engine::sdk::ProgressionSdk>().NewProgressionEvent(engine::sdk::ProgressionStatus::Complete, "rs_level_3");
+    EXPECT_EQ(EventLog::Recorded().back().kind, "progression");
+    EXPECT_EQ(EventLog::Recorded().back().params, nlohmann::json({{"status", "complete"}}));
+    EXPECT_EQ(Logged("Progression complete: rs_level_3"), 1u);
 }
 
 } // namespace
