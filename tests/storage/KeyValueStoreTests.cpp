@@ -209,20 +209,90 @@ TEST_F(KeyValueStoreTest, SaveLeavesEverythingInTheMainFile) {
     EXPECT_EQ(copied->GetString("mode"), "guns");
 }
 
-TEST_F(KeyValueStoreTest, AWriteWaitsForAnotherConnectionsLock) {
+TEST_F(KeyValueStoreTest, AnotherConnectionsLockHoldsUpTheWriterNotTheCaller) {
     auto store = OpenOrFail(file);
     ASSERT_NE(store, nullptr);
     SqliteProbe other(file);
     other.Exec("BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('other', 1)");
+    // The write is accepted and reads back while the other side still holds the lock.
+    EXPECT_TRUE(store->SetInt("mine", 2));
+    EXPECT_EQ(store->GetInt("mine"), 2);
+    EXPECT_LT(store->DurableTicket(), store->LastTicket());
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         other.Exec("COMMIT");
     });
-    const bool written = store->SetInt("mine", 2); // blocks until the other side commits
+    EXPECT_TRUE(store->Flush()) << store->LastError(); // waits for the writer, which waited for the lock
     release.join();
-    EXPECT_TRUE(written) << store->LastError();
-    EXPECT_EQ(store->GetInt("other"), 1);
-    EXPECT_EQ(store->GetInt("mine"), 2);
+    EXPECT_EQ(store->DurableTicket(), store->LastTicket());
+    EXPECT_EQ(SqliteProbe(file).Text("SELECT group_concat(key || '=' || value, ',') FROM (SELECT * FROM prefs ORDER BY key)"),
+              "mine=2,other=1");
+}
+
+TEST_F(KeyValueStoreTest, WritesReachTheDiskInOrderWithoutTheCallerWaiting) {
+    auto store = OpenOrFail(file);
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(store->SetInt("LevelNum", i));
+    store->DeleteKey("gone");
+    store->SetString("gone", "back");
+    EXPECT_EQ(store->OwnerThreadSyncs(), 0u);
+    ASSERT_TRUE(store->Flush());
+    const uint64_t waits = store->OwnerThreadSyncs(); // 0 when the writer was already done
+    EXPECT_LE(waits, 1u);
+    EXPECT_TRUE(store->Flush()); // nothing pending: no wait
+    EXPECT_EQ(store->OwnerThreadSyncs(), waits);
+    EXPECT_EQ(SqliteProbe(file).Text("SELECT value FROM prefs WHERE key = 'LevelNum'"), "199");
+    EXPECT_EQ(SqliteProbe(file).Text("SELECT value FROM prefs WHERE key = 'gone'"), "back");
+}
+
+TEST_F(KeyValueStoreTest, HeldWritesCanBeDiscardedLeavingTheFileUntouched) {
+    {
+        auto store = OpenOrFail(file);
+        store->SetInt("LevelNum", 3);
+        ASSERT_TRUE(store->Save());
+    }
+    const std::string before = ReadBytes(file);
+    {
+        auto store = OpenOrFail(file);
+        store->Hold();
+        store->SetInt("LevelNum", 9);
+        store->SetString("fresh", "x");
+        store->DeleteKey("LevelNum");
+        EXPECT_FALSE(store->HasKey("LevelNum"));
+        store->Discard();
+        EXPECT_EQ(store->GetInt("LevelNum"), 3);
+        EXPECT_FALSE(store->HasKey("fresh"));
+        EXPECT_TRUE(store->Flush());
+    }
+    EXPECT_TRUE(ReadBytes(file) == before) << "a discarded start changed the file";
+    {
+        auto store = OpenOrFail(file);
+        store->Hold();
+        store->SetInt("LevelNum", 4);
+        store->Release();
+        store->SetInt("after", 1);
+        EXPECT_TRUE(store->Flush());
+    }
+    auto reopened = OpenOrFail(file);
+    EXPECT_EQ(reopened->GetInt("LevelNum"), 4);
+    EXPECT_EQ(reopened->GetInt("after"), 1);
+}
+
+TEST_F(KeyValueStoreTest, AWriteTheDiskRefusesIsReportedByFlush) {
+    auto store = OpenOrFail(file);
+    ASSERT_NE(store, nullptr);
+    // A trigger stands in for a full disk: the table refuses this one key.
+    SqliteProbe(file).Exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'bad' "
+                           "BEGIN SELECT RAISE(ABORT, 'no room'); END");
+    store->SetInt("good", 1);
+    store->SetInt("bad", 2);
+    EXPECT_EQ(store->GetInt("bad"), 2); // the run reads what it wrote
+    EXPECT_FALSE(store->Flush());
+    EXPECT_NE(store->LastError().find("\"bad\""), std::string::npos) << store->LastError();
+    EXPECT_NE(store->TakeWriteFailure().find("no room"), std::string::npos);
+    EXPECT_EQ(store->TakeWriteFailure(), "");
+    EXPECT_TRUE(store->Flush()); // reported once
+    EXPECT_EQ(SqliteProbe(file).Text("SELECT value FROM prefs WHERE key = 'good'"), "1");
 }
 
 TEST_F(KeyValueStoreTest, AnEmptyFileBecomesAnEmptyStore) {

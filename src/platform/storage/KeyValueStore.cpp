@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -25,7 +26,6 @@ constexpr const char* kCreateSchema = "CREATE TABLE IF NOT EXISTS prefs ("
 
 constexpr const char* kUpsert = "INSERT INTO prefs (key, value) VALUES (?1, ?2)"
                                 " ON CONFLICT (key) DO UPDATE SET value = excluded.value";
-constexpr const char* kSelect = "SELECT value FROM prefs WHERE key = ?1";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 constexpr const char* kListAll = "SELECT key, value FROM prefs ORDER BY key";
@@ -146,25 +146,41 @@ KeyValueStore::KeyValueStore(sqlite3* db, std::filesystem::path file)
 
 KeyValueStore::~KeyValueStore() {
     AssertOwnerThread();
-    for (sqlite3_stmt* statement : {upsert_, select_, delete_, deleteAll_, listAll_}) {
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        writer_.join(); // the writer commits what is queued before it stops
+    }
+    for (sqlite3_stmt* statement : {upsert_, delete_, deleteAll_, listAll_}) {
         sqlite3_finalize(statement);
     }
     // Closing the last connection checkpoints the log into the main file and removes it.
     sqlite3_close(db_);
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& file, std::string* error) {
+std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& file, std::string* error,
+                                                   OpenFailure* failure) {
+    OpenFailure ignored;
+    OpenFailure& why = failure ? *failure : ignored;
+    why = OpenFailure::Unusable;
     const auto fail = [&](std::string_view message) {
         if (error) *error = "cannot open the store " + Quoted(file.string()) + ": " + std::string(message);
         return nullptr;
+    };
+    const auto damaged = [&](std::string_view message) {
+        why = OpenFailure::Damaged;
+        return fail(message);
     };
     sqlite3* db = nullptr;
     // SQLite's words for the common cases are terse; say what they mean for the player's file.
     const auto failSqlite = [&] {
         const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         switch (db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM) {
-        case SQLITE_NOTADB: return fail("the file is not a database");
-        case SQLITE_CORRUPT: return fail("the file is corrupt (" + message + ")");
+        case SQLITE_NOTADB: return damaged("the file is not a database");
+        case SQLITE_CORRUPT: return damaged("the file is corrupt (" + message + ")");
         default: return fail(message);
         }
     };
@@ -183,13 +199,14 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     // reported now rather than as odd values later.
     std::string check;
     if (!QuickCheck(db, &check)) return failSqlite();
-    if (check != "ok") return fail("the file is corrupt (" + check + ")");
+    if (check != "ok") return damaged("the file is corrupt (" + check + ")");
 
     FileKind kind = FileKind::Other;
     std::string problem;
     if (!Inspect(db, &kind, &problem)) {
         const int code = sqlite3_errcode(db) & 0xff;
-        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? failSqlite() : fail(problem);
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) return failSqlite();
+        return kind == FileKind::Other ? damaged(problem) : fail(problem);
     }
 
     // The write-ahead log with synchronous=FULL syncs the log on every commit, so a commit that
@@ -204,7 +221,9 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     }
 
     if (kind == FileKind::Empty && !CreateSchema(db, &problem)) return fail(problem);
-    if (!store->Prepare(&problem)) return fail(problem);
+    if (!store->Prepare(&problem) || !store->LoadCopy(&problem)) return damaged(problem);
+    why = OpenFailure::None;
+    store->StartWriter();
     return store;
 }
 
@@ -217,17 +236,153 @@ std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() {
     const bool ready = rc == SQLITE_OK && CreateSchema(db, &problem) && store->Prepare(&problem);
     assert(ready && "cannot create an in-memory store");
     (void)ready;
+    // No disk behind it, so no writer thread: its commits run on the caller and cost no sync.
     return store;
 }
 
 bool KeyValueStore::Prepare(std::string* error) {
     const std::pair<sqlite3_stmt**, const char*> statements[] = {
-        {&upsert_, kUpsert}, {&select_, kSelect}, {&delete_, kDelete}, {&deleteAll_, kDeleteAll}, {&listAll_, kListAll}};
+        {&upsert_, kUpsert}, {&delete_, kDelete}, {&deleteAll_, kDeleteAll}, {&listAll_, kListAll}};
     for (const auto& [statement, sql] : statements) {
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK) {
             *error = std::string("the store's table is damaged (") + sqlite3_errmsg(db_) + ")";
             return false;
         }
+    }
+    return true;
+}
+
+namespace {
+
+bool FitsInt(long long value) { return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max(); }
+
+std::string ColumnString(sqlite3_stmt* row, int column) {
+    // Text may hold zero bytes, so take its length from SQLite rather than looking for the end.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(row, column))) : std::string();
+}
+
+} // namespace
+
+bool KeyValueStore::LoadCopy(std::string* error) {
+    ResetOnExit reset(listAll_);
+    int rc;
+    while ((rc = sqlite3_step(listAll_)) == SQLITE_ROW) {
+        std::string key = ColumnString(listAll_, 0);
+        switch (sqlite3_column_type(listAll_, 1)) {
+        case SQLITE_INTEGER: {
+            const long long value = sqlite3_column_int64(listAll_, 1);
+            // Only an outside tool can store a wider integer; keep it as a number.
+            if (FitsInt(value)) values_.emplace(std::move(key), static_cast<int>(value));
+            else values_.emplace(std::move(key), static_cast<float>(value));
+            break;
+        }
+        case SQLITE_FLOAT: values_.emplace(std::move(key), static_cast<float>(sqlite3_column_double(listAll_, 1))); break;
+        case SQLITE_TEXT: values_.emplace(std::move(key), ColumnString(listAll_, 1)); break;
+        default: break; // the table's check forbids other types
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        *error = std::string("the store's table cannot be read (") + sqlite3_errmsg(db_) + ")";
+        return false;
+    }
+    return true;
+}
+
+void KeyValueStore::StartWriter() {
+    // From here on the connection is the writer's alone, until the destructor joins it.
+    writer_ = std::thread([this] { WriterLoop(); });
+}
+
+void KeyValueStore::WriterLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return; // stopping, and everything is committed
+        std::vector<Write> batch = std::move(queue_);
+        queue_.clear();
+        lock.unlock();
+        Commit(batch);
+        lock.lock();
+    }
+}
+
+void KeyValueStore::Commit(std::vector<Write>& batch) {
+    std::string failure;
+    const auto note = [&](const std::string& message) {
+        if (!failure.empty()) failure += "; ";
+        failure += message;
+    };
+    // One transaction for whatever queued up together: one sync for the lot. A write that fails
+    // alone (too big, say) is reported and the others still commit.
+    const bool checkpoint = std::any_of(batch.begin(), batch.end(), [](const Write& w) { return w.op == Op::Checkpoint; });
+    bool inTransaction = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!inTransaction) note(std::string("begin: ") + sqlite3_errmsg(db_));
+    for (const Write& write : batch) {
+        std::string error;
+        if (inTransaction && write.op != Op::Checkpoint && !Apply(write, &error)) note(error);
+    }
+    if (inTransaction && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        note(std::string("commit: ") + sqlite3_errmsg(db_));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        inTransaction = false;
+    }
+    if (checkpoint && file_ != ":memory:") {
+        // PASSIVE never waits for other connections; what it cannot copy now stays safe in the log.
+        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
+            note(std::string("Save: ") + sqlite3_errmsg(db_));
+        }
+    }
+    const Ticket last = batch.back().ticket;
+    {
+        std::lock_guard lock(mutex_);
+        processed_ = last;
+        if (failure.empty() && inTransaction) {
+            durable_.store(last, std::memory_order_release);
+        } else {
+            failedSinceFlush_ = true;
+            const std::string message = "store " + Quoted(file_.string()) + ": " + failure;
+            writeFailure_ += (writeFailure_.empty() ? "" : "\n") + message;
+            // Writes before a failed batch stay durable; later good batches move it on again.
+        }
+    }
+    done_.notify_all();
+}
+
+bool KeyValueStore::Apply(const Write& write, std::string* error) {
+    sqlite3_stmt* statement = nullptr;
+    const char* what = "";
+    switch (write.op) {
+    case Op::Upsert:
+        statement = upsert_;
+        BindKey(statement, write.key);
+        if (const int* i = std::get_if<int>(&write.value)) {
+            what = "SetInt";
+            sqlite3_bind_int(statement, 2, *i);
+        } else if (const float* f = std::get_if<float>(&write.value)) {
+            what = "SetFloat";
+            sqlite3_bind_double(statement, 2, static_cast<double>(*f));
+        } else {
+            what = "SetString";
+            const std::string& text = std::get<std::string>(write.value);
+            sqlite3_bind_text(statement, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
+        break;
+    case Op::Delete:
+        statement = delete_;
+        what = "DeleteKey";
+        BindKey(statement, write.key);
+        break;
+    case Op::DeleteAll:
+        statement = deleteAll_;
+        what = "DeleteAll";
+        break;
+    case Op::Checkpoint: return true;
+    }
+    ResetOnExit reset(statement);
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+        *error = std::string(what) + (write.op == Op::DeleteAll ? "" : " " + Quoted(write.key)) + ": " + sqlite3_errmsg(db_);
+        return false;
     }
     return true;
 }
@@ -242,24 +397,43 @@ void KeyValueStore::Fail(std::string_view what, std::optional<std::string_view> 
     lastError_ += ": " + std::string(message);
 }
 
-bool KeyValueStore::Write(sqlite3_stmt* statement, std::string_view what, std::optional<std::string_view> key) {
-    ResetOnExit reset(statement);
-    // Outside an explicit transaction every statement commits on its own: when step returns
-    // SQLITE_DONE the change is in the synced log.
-    const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) {
-        Fail(what, key, sqlite3_errmsg(db_));
-        return false;
+bool KeyValueStore::Accept(Op op, std::string_view key, Value value) {
+    AssertOwnerThread();
+    switch (op) {
+    case Op::Upsert: {
+        auto it = values_.find(key);
+        if (it == values_.end()) values_.emplace(std::string(key), value);
+        else it->second = value;
+        break;
     }
+    case Op::Delete: {
+        auto it = values_.find(key);
+        if (it != values_.end()) values_.erase(it);
+        break;
+    }
+    case Op::DeleteAll: values_.clear(); break;
+    case Op::Checkpoint: break;
+    }
+    Write write{op, std::string(key), std::move(value), ++issued_};
+    if (heldBase_) {
+        held_.push_back(std::move(write));
+        return true;
+    }
+    if (!writer_.joinable()) {
+        std::vector<Write> batch;
+        batch.push_back(std::move(write));
+        Commit(batch);
+        return true;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(write));
+    }
+    wake_.notify_one();
     return true;
 }
 
-bool KeyValueStore::SetInt(std::string_view key, int value) {
-    AssertOwnerThread();
-    BindKey(upsert_, key);
-    sqlite3_bind_int(upsert_, 2, value);
-    return Write(upsert_, "SetInt", key);
-}
+bool KeyValueStore::SetInt(std::string_view key, int value) { return Accept(Op::Upsert, key, value); }
 
 bool KeyValueStore::SetFloat(std::string_view key, float value) {
     AssertOwnerThread();
@@ -269,137 +443,125 @@ bool KeyValueStore::SetFloat(std::string_view key, float value) {
         Fail("SetFloat", key, "NaN cannot be stored");
         return false;
     }
-    BindKey(upsert_, key);
-    sqlite3_bind_double(upsert_, 2, static_cast<double>(value));
-    return Write(upsert_, "SetFloat", key);
+    return Accept(Op::Upsert, key, value);
 }
 
 bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
-    AssertOwnerThread();
-    BindKey(upsert_, key);
-    sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    return Write(upsert_, "SetString", key);
+    return Accept(Op::Upsert, key, std::string(value));
 }
 
 bool KeyValueStore::Set(std::string_view key, const Value& value) {
-    if (const int* i = std::get_if<int>(&value)) return SetInt(key, *i);
     if (const float* f = std::get_if<float>(&value)) return SetFloat(key, *f);
-    return SetString(key, std::get<std::string>(value));
+    return Accept(Op::Upsert, key, value);
 }
-
-template <class OnRow>
-bool KeyValueStore::Lookup(std::string_view what, std::string_view key, OnRow&& onRow) const {
-    AssertOwnerThread();
-    ResetOnExit reset(select_);
-    BindKey(select_, key);
-    const int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) {
-        onRow(select_);
-        return true;
-    }
-    if (rc != SQLITE_DONE) Fail(what, key, sqlite3_errmsg(db_));
-    return false;
-}
-
-namespace {
-
-bool FitsInt(long long value) { return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max(); }
-
-} // namespace
 
 int KeyValueStore::GetInt(std::string_view key, int def) const {
-    int result = def;
-    Lookup("GetInt", key, [&](sqlite3_stmt* row) {
-        if (sqlite3_column_type(row, 0) != SQLITE_INTEGER) return;
-        const long long value = sqlite3_column_int64(row, 0);
-        if (FitsInt(value)) result = static_cast<int>(value);
-    });
-    return result;
+    AssertOwnerThread();
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const int* value = std::get_if<int>(&it->second);
+    return value ? *value : def;
 }
 
 float KeyValueStore::GetFloat(std::string_view key, float def) const {
-    float result = def;
-    Lookup("GetFloat", key, [&](sqlite3_stmt* row) {
-        const int type = sqlite3_column_type(row, 0);
-        if (type == SQLITE_FLOAT) result = static_cast<float>(sqlite3_column_double(row, 0));
-        if (type == SQLITE_INTEGER) result = static_cast<float>(sqlite3_column_int64(row, 0));
-    });
-    return result;
+    AssertOwnerThread();
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (const float* f = std::get_if<float>(&it->second)) return *f;
+    if (const int* i = std::get_if<int>(&it->second)) return static_cast<float>(*i);
+    return def;
 }
-
-namespace {
-
-std::string ColumnString(sqlite3_stmt* row, int column) {
-    // Text may hold zero bytes, so take its length from SQLite rather than looking for the end.
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(row, column))) : std::string();
-}
-
-} // namespace
 
 std::string KeyValueStore::GetString(std::string_view key, std::string def) const {
-    std::string result = std::move(def);
-    Lookup("GetString", key, [&](sqlite3_stmt* row) {
-        if (sqlite3_column_type(row, 0) == SQLITE_TEXT) result = ColumnString(row, 0);
-    });
-    return result;
+    AssertOwnerThread();
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const std::string* value = std::get_if<std::string>(&it->second);
+    return value ? *value : def;
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
-    return Lookup("HasKey", key, [](sqlite3_stmt*) {});
+    AssertOwnerThread();
+    return values_.find(key) != values_.end();
 }
 
-bool KeyValueStore::DeleteKey(std::string_view key) {
-    AssertOwnerThread();
-    BindKey(delete_, key);
-    return Write(delete_, "DeleteKey", key);
-}
+bool KeyValueStore::DeleteKey(std::string_view key) { return Accept(Op::Delete, key, 0); }
 
-bool KeyValueStore::DeleteAll() {
+bool KeyValueStore::DeleteAll() { return Accept(Op::DeleteAll, {}, 0); }
+
+bool KeyValueStore::Flush() {
     AssertOwnerThread();
-    return Write(deleteAll_, "DeleteAll", std::nullopt);
+    std::unique_lock lock(mutex_);
+    if (processed_ < issued_ - held_.size()) {
+        ++ownerSyncs_;
+        const Ticket target = issued_ - held_.size();
+        done_.wait(lock, [&] { return processed_ >= target; });
+    }
+    const bool ok = !failedSinceFlush_;
+    failedSinceFlush_ = false;
+    if (!ok) lastError_ = writeFailure_.empty() ? "store " + Quoted(file_.string()) + ": a write failed" : writeFailure_;
+    return ok;
 }
 
 bool KeyValueStore::Save() {
     AssertOwnerThread();
-    if (file_ == ":memory:") return true;
-    // PASSIVE never waits for other connections; what it cannot copy now stays safe in the log.
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        Fail("Save", std::nullopt, sqlite3_errmsg(db_));
-        return false;
+    if (file_ == ":memory:") return Flush();
+    Accept(Op::Checkpoint, {}, 0);
+    return Flush();
+}
+
+void KeyValueStore::Hold() {
+    AssertOwnerThread();
+    if (!heldBase_) heldBase_ = values_;
+}
+
+void KeyValueStore::Release() {
+    AssertOwnerThread();
+    if (!heldBase_) return;
+    heldBase_.reset();
+    std::vector<Write> writes = std::move(held_);
+    held_.clear();
+    if (writes.empty()) return;
+    if (!writer_.joinable()) {
+        Commit(writes);
+        return;
     }
-    return true;
+    {
+        std::lock_guard lock(mutex_);
+        for (Write& write : writes) queue_.push_back(std::move(write));
+    }
+    wake_.notify_one();
+}
+
+void KeyValueStore::Discard() {
+    AssertOwnerThread();
+    if (!heldBase_) return;
+    values_ = std::move(*heldBase_);
+    heldBase_.reset();
+    // The forgotten writes hold the newest tickets, none of them sent: hand them out again.
+    issued_ -= held_.size();
+    held_.clear();
+}
+
+std::string KeyValueStore::TakeWriteFailure() {
+    AssertOwnerThread();
+    std::lock_guard lock(mutex_);
+    return std::exchange(writeFailure_, {});
 }
 
 std::vector<KeyValueStore::Entry> KeyValueStore::Snapshot() const {
     AssertOwnerThread();
     std::vector<Entry> entries;
-    ResetOnExit reset(listAll_);
-    int rc;
-    while ((rc = sqlite3_step(listAll_)) == SQLITE_ROW) {
-        Entry entry{ColumnString(listAll_, 0), 0};
-        switch (sqlite3_column_type(listAll_, 1)) {
-        case SQLITE_INTEGER: {
-            const long long value = sqlite3_column_int64(listAll_, 1);
-            // Only an outside tool can store a wider integer; keep it as a number.
-            if (FitsInt(value)) entry.value = static_cast<int>(value);
-            else entry.value = static_cast<float>(value);
-            break;
-        }
-        case SQLITE_FLOAT: entry.value = static_cast<float>(sqlite3_column_double(listAll_, 1)); break;
-        case SQLITE_TEXT: entry.value = ColumnString(listAll_, 1); break;
-        default: continue; // the table's check forbids other types
-        }
-        entries.push_back(std::move(entry));
-    }
-    if (rc != SQLITE_DONE) Fail("Snapshot", std::nullopt, sqlite3_errmsg(db_));
+    entries.reserve(values_.size());
+    for (const auto& [key, value] : values_) entries.push_back({key, value});
     return entries;
 }
 
 std::vector<std::string> KeyValueStore::Keys() const {
+    AssertOwnerThread();
     std::vector<std::string> keys;
-    for (Entry& entry : Snapshot()) keys.push_back(std::move(entry.key));
+    keys.reserve(values_.size());
+    for (const auto& entry : values_) keys.push_back(entry.first);
     return keys;
 }
 
