@@ -6,6 +6,12 @@
 #include "platform/storage/KeyValueStore.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -77,34 +83,98 @@ TEST(GameApp, TheAppSettingsFileSetsIdentifierStartSceneAndFrameRate) {
     EXPECT_TRUE(app->world().Find("Lonely"));
 }
 
-TEST(GameApp, AStartSceneThatFailsToBuildLeavesTheStoreAsItWas) {
+std::string FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every file of a folder with its bytes, to see that nothing changed.
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) files[entry.path().filename().string()] = FileBytes(entry.path());
+    return files;
+}
+
+TEST(GameApp, AStartSceneThatFailsToBuildLeavesTheDataFolderAsItWas) {
     // The scene's JSON has the right shape, but names a component type that does not exist:
     // only building it finds that, after the store was opened and the presets written.
     TinyContent content(R"({"startScene": "Broken"})");
     content.folder.Write("scenes/Broken.json", R"({"objects": [{"name": "x", "components": [{"type": "NoSuchType"}]}]})");
     for (bool storeExisted : {false, true}) {
+        SCOPED_TRACE(storeExisted ? "with a store" : "without a store");
         LaunchOptions o = Options(content.folder);
         o.contentDir = content.folder.path();
         o.scene.reset();
         const fs::path storeFile = engine::DataFolder::StoreFile(o.dataDir.value());
+        fs::create_directories(*o.dataDir);
         if (storeExisted) {
-            fs::create_directories(*o.dataDir);
             auto store = engine::KeyValueStore::Open(storeFile, nullptr);
             ASSERT_TRUE(store);
             store->SetInt("kept", 7);
+            ASSERT_TRUE(store->Save());
         }
+        const auto before = FolderContents(*o.dataDir);
         o.prefs = {{"probe", 1}, {"kept", 8}};
         std::string error;
         EXPECT_FALSE(GameApp::Create(o, error));
         EXPECT_NE(error.find("Broken"), std::string::npos) << error;
-        if (!storeExisted) {
-            EXPECT_FALSE(fs::exists(storeFile)) << "a store this run made is removed";
-        } else {
+        EXPECT_TRUE(FolderContents(*o.dataDir) == before) << "the store's bytes or the data folder changed";
+        if (storeExisted) {
             auto store = engine::KeyValueStore::Open(storeFile, nullptr);
             ASSERT_TRUE(store);
             EXPECT_EQ(store->GetInt("kept"), 7);
             EXPECT_FALSE(store->HasKey("probe"));
         }
+    }
+}
+
+TEST(GameApp, ACorruptOrForeignStoreIsMovedAsideAndTheGameStartsFresh) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* tag;
+    } cases[] = {
+        {"text", [](const fs::path& f) { std::ofstream(f) << "LevelNum=3\n" << std::string(5000, '#'); }, ".corrupt-"},
+        {"foreign",
+         [](const fs::path& f) {
+             auto store = engine::KeyValueStore::Open(f, nullptr);
+             store->SetInt("LevelNum", 3);
+             ASSERT_TRUE(store->Save());
+             store.reset();
+             // A newer game's store: kept for the player, not readable here.
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         ".foreign-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        apptest::TestFolder folder;
+        LaunchOptions o = Options(folder);
+        fs::create_directories(*o.dataDir);
+        const fs::path storeFile = engine::DataFolder::StoreFile(*o.dataDir);
+        c.make(storeFile);
+        const std::string badBytes = FileBytes(storeFile);
+        engine::ScopedLogCapture log;
+        std::string error;
+        auto app = GameApp::Create(o, error);
+        ASSERT_TRUE(app) << error;
+        std::vector<std::string> lines;
+        for (const auto& record : log->Records())
+            if (record.level == engine::LogLevel::Error) lines.push_back(record.text);
+        EXPECT_FALSE(app->store().HasKey("LevelNum")) << "a fresh store";
+        // The bad file is kept, byte for byte, under a name that says why.
+        fs::path aside;
+        for (const auto& entry : fs::directory_iterator(*o.dataDir))
+            if (entry.path().filename().string().find(std::string("prefs.sqlite") + c.tag) == 0) aside = entry.path();
+        ASSERT_FALSE(aside.empty()) << "no file moved aside";
+        EXPECT_EQ(FileBytes(aside), badBytes);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(storeFile.string()), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(aside.string()), std::string::npos) << lines[0];
     }
 }
 

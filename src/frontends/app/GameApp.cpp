@@ -5,6 +5,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/storage/DataFolder.hpp"
+#include "platform/storage/StoreRecovery.hpp"
 
 #include "platform/content/ContentLibrary.hpp"
 #include "platform/content/ContentLoader.hpp"
@@ -195,26 +196,38 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
     dataFolder_ = *folder;
     const fs::path storeFile = engine::DataFolder::StoreFile(dataFolder_);
     const bool storeExisted = fs::exists(storeFile, ec);
-    store_ = engine::KeyValueStore::Open(storeFile, &why);
-    if (!store_) {
-        error = "store: " + why;
+    engine::StoreOpening opening = engine::OpenStoreSettingAsideBadFile(storeFile);
+    if (!opening.store) {
+        error = "store: " + opening.error;
         return false;
     }
-    // A start scene that fails to build is a bad input file too: the store goes back to what it
-    // was (or away, if this run made it), --pref values and whatever the scene wrote included.
-    const std::vector<engine::KeyValueStore::Entry> storeBefore = store_->Snapshot();
+    store_ = std::move(opening.store);
+    // Logged once the log's frame counter runs, below.
+    const std::string storeNote = std::move(opening.note);
+    // A start that is refused (a start scene that fails to build is a bad input file too) leaves
+    // the store's bytes and the data folder as they were: --pref values and whatever the scene
+    // writes wait in memory until the start is accepted, and files this run made go away.
+    const fs::path events = eventsFile();
+    const bool eventsExisted = fs::exists(events, ec);
+    store_->Hold();
+    const fs::path setAside = opening.setAside;
     auto rollBackStore = [&] {
-        if (!storeExisted) {
+        store_->Discard();
+        if (!storeExisted || !setAside.empty()) {
             store_.reset();
             for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(storeFile.string() + suffix, ec);
-            return;
         }
-        store_->DeleteAll();
-        for (const auto& entry : storeBefore) store_->Set(entry.key, entry.value);
+        // A bad store file moved aside goes back: the next start will find it and say so again.
+        if (!setAside.empty()) {
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                if (fs::exists(setAside.string() + suffix, ec)) fs::rename(setAside.string() + suffix, storeFile.string() + suffix, ec);
+        }
+        if (!eventsExisted) fs::remove(events, ec);
     };
     for (const PrefPreset& pref : options_.prefs) {
         if (!store_->Set(pref.key, pref.value)) {
             error = "--pref " + pref.key + ": " + store_->LastError();
+            rollBackStore();
             return false;
         }
     }
@@ -236,6 +249,7 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
 
     engine::Log::Info("ragdoll ", settings_.identifier, " on ", engine::ToString(options_.platform), ": scene ", sceneName,
                       ", seed ", seed_, ", data folder ", dataFolder_.string(), options_.offline ? ", offline" : "");
+    if (!storeNote.empty()) engine::Log::Error(storeNote);
 
     for (const GameModule& m : modules.modules())
         if (m.registerTypes) m.registerTypes();
@@ -254,6 +268,7 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
         rollBackStore();
         return false;
     }
+    store_->Release();
 
     if (options_.autoplay) {
         if (modules.autoplay() && modules.autoplay()->start) {
@@ -268,7 +283,11 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
 
 fs::path GameApp::eventsFile() const { return options_.eventsFile.value_or(dataFolder_ / kEventsFileName); }
 
-void GameApp::Frame(double realSeconds) { world_->Step(realSeconds); }
+void GameApp::Frame(double realSeconds) {
+    world_->Step(realSeconds);
+    // Commits fail on the store's writer thread; the run hears of it here, on its own thread.
+    if (std::string failure = store_->TakeWriteFailure(); !failure.empty()) engine::Log::Error(failure);
+}
 
 nlohmann::json GameApp::VisibleUi() {
     auto* ui = world_->GetSystem<engine::UiSystem>();

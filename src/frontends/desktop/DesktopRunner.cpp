@@ -6,6 +6,7 @@
 #include "frontends/desktop/Screenshot.hpp"
 #include "frontends/desktop/UiRenderer.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/storage/KeyValueStore.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
@@ -220,6 +221,8 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimized = true;
                     world.SetApplicationPaused(true);
+                    // A paused app may be ended without a word: what it stored must be on disk.
+                    if (auto* app = world.GetSystem<engine::Application>()) app->store().Flush();
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                     if (minimized) world.SetApplicationPaused(false);

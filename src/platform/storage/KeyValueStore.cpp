@@ -170,8 +170,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
         if (error) *error = "cannot open the store " + Quoted(file.string()) + ": " + std::string(message);
         return nullptr;
     };
-    const auto damaged = [&](std::string_view message) {
-        why = OpenFailure::Damaged;
+    const auto damaged = [&](std::string_view message, OpenFailure kind = OpenFailure::Corrupt) {
+        why = kind;
         return fail(message);
     };
     sqlite3* db = nullptr;
@@ -206,7 +206,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     if (!Inspect(db, &kind, &problem)) {
         const int code = sqlite3_errcode(db) & 0xff;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) return failSqlite();
-        return kind == FileKind::Other ? damaged(problem) : fail(problem);
+        return kind == FileKind::Other ? damaged(problem, OpenFailure::Foreign) : fail(problem);
     }
 
     // The write-ahead log with synchronous=FULL syncs the log on every commit, so a commit that

@@ -59,9 +59,10 @@ public:
     static constexpr int kBusyTimeoutMs = 2000;
 
     // Why Open refused a file: it cannot be used where it is (a folder, no permission, a missing
-    // folder), or it is there but is not a store of ours that we can read (not a database,
-    // corrupt, another program's, a newer game's). A damaged file can be set aside; see StoreFile.
-    enum class OpenFailure { None, Unusable, Damaged };
+    // folder); it is damaged (not a database, corrupt); or it is a sound database that is not a
+    // store we can read (another program's, a newer game's). The last two can be set aside
+    // (StoreRecovery.hpp); the first cannot.
+    enum class OpenFailure { None, Unusable, Corrupt, Foreign };
 
     // Opens the store at file, creating an empty one when the file does not exist (its folder
     // must). Returns nullptr and a message naming the file in *error (when error is not null) if
