@@ -3,8 +3,12 @@
 
 #include "weapons/WebFixture.hpp"
 
+#include "game/attacks/Bullet.hpp"
 #include "game/attacks/KnifeController.hpp"
+#include "game/attacks/RegisterAttackTypes.hpp"
 #include "game/attacks/ShurikenController.hpp"
+#include "game/effects/RegisterEffectsTypes.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 
@@ -24,6 +28,7 @@ protected:
 
     ThrownStage() : WeaponStage(Mode) {
         TypeRegistry::Global().Ensure<Controller>();
+        TypeRegistry::Global().Ensure<Bullet>();
         World::LoadBatch batch(world);
         MakeCamera();
         hand = &world.CreateObject("Hand").transform();
@@ -37,6 +42,8 @@ protected:
         spawn->SetParent(hand, false);
         spawn->SetLocalPosition({0, 0, 0.4f});
         projectile = &world.CreateTemplateObject("Projectile");
+        projectile->AddComponent<Rigidbody>().SetUseGravity(false);
+        projectile->AddComponent<Bullet>();
 
         GameObject& blockerObject = world.CreateObject("Blocker");
         auto& rect = blockerObject.AddComponent<RectTransform>();
@@ -50,7 +57,7 @@ protected:
         thrower->KnifeObject = hand;
         thrower->hunterLoop = inHand;
         thrower->_spawnPoint = spawn;
-        thrower->KnifePrefab = projectile;
+        thrower->KnifePrefab = projectile->GetComponent<Bullet>();
         thrower->Blocker = blocker;
         thrower->mainCamera = camera;
         thrower->targetLayer = LayerMask::GetMask({"Default", "Enemy"});
@@ -75,6 +82,9 @@ TEST_F(KnifeTest, ALongTouchThrowsOneKnifeTowardTheAim) {
     EXPECT_LT(Vec3::Distance(knife->transform().position(), spawn->position()), 1e-4f);
     const Vec3 toChest = (thrower->targetPosition - spawn->position()).Normalized();
     EXPECT_LT(Vec3::Distance(knife->transform().forward(), toChest), 1e-3f) << "it leaves toward the aimed point";
+    const Vec3 v = knife->GetComponent<Rigidbody>()->velocity();
+    EXPECT_GT(Vec3::Dot(v.Normalized(), toChest), 0.999f) << "launched along the spawn point's forward";
+    EXPECT_GE(v.Length(), 12.0f) << "at _knifeSpeed, as the projectile scales it";
     EXPECT_FALSE(inHand->activeSelf()) << "the knife has left the hand";
     EXPECT_EQ(shooting->playCount(), 1);
 
@@ -144,6 +154,31 @@ TEST_F(ShurikenTest, TheShurikenActsOnlyInItsOwnMode) {
     EXPECT_EQ(thrower->thrown(), 1);
     EXPECT_TRUE(world.Find("Projectile(Clone)"));
 }
+
+} // namespace
+} // namespace weapontest
+
+namespace weapontest {
+namespace {
+
+// The shipped projectiles, thrown at a ragdoll's head from the hand: a head hit kills at once.
+class ShippedThrowTest : public KnifeTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedThrowTest, AThrowAtTheHeadKills) {
+    RegisterAttackTypes();
+    RegisterEffectsTypes();
+    std::string error;
+    GameObject* tmpl = loader->Template(GetParam(), &error);
+    ASSERT_TRUE(tmpl) << error;
+    thrower->KnifePrefab = tmpl->GetComponent<Bullet>();
+    characterscript* c = AddRagdoll({0, 0, 2}, "Target");
+    Press(ScreenOf(Middle(*c->affectedBone)));
+    Release(ScreenOf(Middle(*c->affectedBone)));
+    for (int i = 0; i < 60 && !c->IsDead; ++i) Frame();
+    EXPECT_TRUE(c->IsDead) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedThrowTest, ::testing::Values("ThrownKnife", "ThrownShuriken"));
 
 } // namespace
 } // namespace weapontest

@@ -1,6 +1,7 @@
 #include "game/attacks/ThrownWeapon.hpp"
 
 #include "game/attacks/AttackHost.hpp"
+#include "game/attacks/Bullet.hpp"
 #include "game/attacks/KnifeController.hpp"
 #include "game/attacks/ShurikenController.hpp"
 
@@ -43,7 +44,7 @@ void ThrownWeapon::ReflectThrown(engine::TypeBuilder<T>& t) {
     t.template Field<engine::Ref<engine::GameObject>>("hunterLoop", &T::hunterLoop);
     t.template Field<engine::Ref<engine::Camera>>("mainCamera", &T::mainCamera);
     t.template Field<engine::Ref<engine::Image>>("Blocker", &T::Blocker);
-    t.template Field<engine::Ref<engine::GameObject>>("KnifePrefab", &T::KnifePrefab);
+    t.template Field<engine::Ref<Bullet>>("KnifePrefab", &T::KnifePrefab);
 }
 
 void KnifeController::Reflect(engine::TypeBuilder<KnifeController>& t) { ReflectThrown(t); }
@@ -148,7 +149,8 @@ void ThrownWeapon::Launch() {
         engine::Log::Warning(gameObject().name, ": nothing to throw (no projectile template or spawn point)");
         return;
     }
-    world().Instantiate(*KnifePrefab, _spawnPoint->position(), _spawnPoint->rotation());
+    engine::GameObject* copy = world().Instantiate(KnifePrefab->gameObject(), _spawnPoint->position(), _spawnPoint->rotation());
+    if (Bullet* blade = copy ? copy->GetComponent<Bullet>() : nullptr) blade->Init(_spawnPoint->forward() * _knifeSpeed);
 }
 
 // --- every physics step ----------------------------------------------------------------------------

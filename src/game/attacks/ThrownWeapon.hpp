@@ -30,6 +30,8 @@ class Transform;
 
 namespace game {
 
+class Bullet;
+
 class ThrownWeapon : public engine::Component {
 public:
     // The aim line's length along its z axis for a hand-to-target distance d: d x this - the offset.
@@ -46,8 +48,8 @@ public:
     engine::Ref<engine::Animator> hunterThrow;  // bool "hunterThrowAnimatorBool"
     engine::Ref<engine::GameObject> hunterLoop; // the weapon in the hand while no throw is on
     engine::Ref<engine::Camera> mainCamera;
-    engine::Ref<engine::Image> Blocker;          // touches inside it are ignored
-    engine::Ref<engine::GameObject> KnifePrefab; // the projectile template
+    engine::Ref<engine::Image> Blocker; // touches inside it are ignored
+    engine::Ref<Bullet> KnifePrefab;    // the projectile template
 
     // --- runtime --------------------------------------------------------------------------------
     engine::Ref<engine::Transform> selectedObject; // the hand that aims

@@ -8,6 +8,8 @@
 #include "platform/core/Random.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/core/World.hpp"
+#include "platform/physics/Collider.hpp"
+#include "platform/physics/Physics.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -27,6 +29,24 @@ bool InsideBlocker(const ThrownWeapon& weapon, engine::Vec2 p) {
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
 }
 
+// The middle of the head's collider, when the ray through it meets the head first: the blade
+// flies from the hand, not from the eye, so it must be aimed at the middle to meet the head.
+std::optional<AimPoint> HeadShot(BotContext& ctx, const ThrownWeapon& weapon, engine::Camera& camera, characterscript& c) {
+    engine::Transform* head = c.affectedBone.get();
+    if (!head) return std::nullopt;
+    auto* collider = head->gameObject().GetComponent<engine::Collider>();
+    const engine::Vec3 middle = collider ? head->TransformPoint(collider->center()) : head->position();
+    const engine::Vec3 s = camera.WorldToScreenPoint(middle);
+    if (s.z <= camera.nearClipPlane) return std::nullopt;
+    const engine::Vec2 p{s.x, s.y};
+    if (!ScreenPointFree(ctx.world, p) || InsideBlocker(weapon, p)) return std::nullopt;
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(ctx.world, camera.ScreenPointToRay(p), hit, weapon.maxRange, weapon.targetLayer))
+        return std::nullopt;
+    if (hit.transform != head) return std::nullopt;
+    return AimPoint{&c, head, p};
+}
+
 std::optional<AimPoint> Target(BotContext& ctx, const ThrownWeapon& weapon, engine::Camera& camera) {
     std::vector<characterscript*> alive = LivingRagdolls();
     if (alive.empty()) return std::nullopt;
@@ -34,7 +54,7 @@ std::optional<AimPoint> Target(BotContext& ctx, const ThrownWeapon& weapon, engi
     for (size_t i = 0; i < alive.size(); ++i) {
         characterscript& c = *alive[(first + i) % alive.size()];
         std::optional<AimPoint> aim;
-        if (c.affectedBone) aim = AimAt(ctx.world, camera, c, *c.affectedBone, weapon.targetLayer, weapon.maxRange);
+        aim = HeadShot(ctx, weapon, camera, c);
         if (!aim) aim = FindAimPoint(ctx.world, camera, c, weapon.targetLayer, weapon.maxRange, ctx.random);
         if (aim && !InsideBlocker(weapon, aim->screen)) return aim;
     }
@@ -60,7 +80,7 @@ void ThrowPlayStyle::Play(BotContext& ctx) {
         ctx.hand.Down(at_, name_);
         ++throws_;
         engine::Log::Info("autoplay: throws a ", name_, " at ", aim->character->gameObject().name, "'s ",
-                          aim->part->gameObject().name);
+                          aim->part->gameObject().name, " (", static_cast<int>(at_.x), ", ", static_cast<int>(at_.y), ")");
         state_ = State::Down;
         since_ = now;
         return;
