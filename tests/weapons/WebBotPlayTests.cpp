@@ -71,7 +71,9 @@ TEST_P(BotPlaysWeapon, StaysInTheModeWinsLevelsAndKillsWithItsWeapon) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, BotPlaysWeapon,
                          ::testing::Values(ModeCase{2, "Web Shooter", game::GameMode::Webing, "Applying webbing force."},
-                                           ModeCase{8, "Hunter", game::GameMode::Hunter, "Grabbing Object Condition met"}),
+                                           ModeCase{8, "Hunter", game::GameMode::Hunter, "Grabbing Object Condition met"},
+                                           ModeCase{9, "Knife", game::GameMode::Knife, "autoplay: throws a knife"},
+                                           ModeCase{10, "Shuriken", game::GameMode::shuriken, "autoplay: throws a shuriken"}),
                          [](const auto& p) { return std::string(p.param.key).substr(0, 3); });
 
 } // namespace

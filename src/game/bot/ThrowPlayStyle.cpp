@@ -10,6 +10,7 @@
 #include "platform/core/World.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Physics.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -31,11 +32,13 @@ bool InsideBlocker(const ThrownWeapon& weapon, engine::Vec2 p) {
 
 // The middle of the head's collider, when the ray through it meets the head first: the blade
 // flies from the hand, not from the eye, so it must be aimed at the middle to meet the head.
-std::optional<AimPoint> HeadShot(BotContext& ctx, const ThrownWeapon& weapon, engine::Camera& camera, characterscript& c) {
-    engine::Transform* head = c.affectedBone.get();
-    if (!head) return std::nullopt;
-    auto* collider = head->gameObject().GetComponent<engine::Collider>();
-    const engine::Vec3 middle = collider ? head->TransformPoint(collider->center()) : head->position();
+// A part's middle (its collider's centre) as a screen point, when the camera ray through it meets
+// the part first and the blade's own path, from the spawn point, meets the same character first:
+// the blade flies from the hand, not from the eye.
+std::optional<AimPoint> ClearShot(BotContext& ctx, const ThrownWeapon& weapon, engine::Camera& camera, characterscript& c,
+                                  engine::Transform& part) {
+    auto* collider = part.gameObject().GetComponent<engine::Collider>();
+    const engine::Vec3 middle = collider ? part.TransformPoint(collider->center()) : part.position();
     const engine::Vec3 s = camera.WorldToScreenPoint(middle);
     if (s.z <= camera.nearClipPlane) return std::nullopt;
     const engine::Vec2 p{s.x, s.y};
@@ -43,19 +46,34 @@ std::optional<AimPoint> HeadShot(BotContext& ctx, const ThrownWeapon& weapon, en
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(ctx.world, camera.ScreenPointToRay(p), hit, weapon.maxRange, weapon.targetLayer))
         return std::nullopt;
-    if (hit.transform != head) return std::nullopt;
-    return AimPoint{&c, head, p};
+    if (hit.transform != &part) return std::nullopt;
+    if (weapon._spawnPoint) {
+        const engine::Vec3 from = weapon._spawnPoint->position();
+        engine::RaycastHit path;
+        if (!engine::Physics::Raycast(ctx.world, from, hit.point - from, path, weapon.maxRange, weapon.targetLayer))
+            return std::nullopt;
+        if (!path.transform || path.transform->gameObject().GetComponentInParent<characterscript>() != &c) return std::nullopt;
+    }
+    return AimPoint{&c, &part, p};
 }
 
+// The head first (a head hit kills at once), then the body, then the limbs.
 std::optional<AimPoint> Target(BotContext& ctx, const ThrownWeapon& weapon, engine::Camera& camera) {
     std::vector<characterscript*> alive = LivingRagdolls();
     if (alive.empty()) return std::nullopt;
     const int first = ctx.random.Range(0, static_cast<int>(alive.size()));
     for (size_t i = 0; i < alive.size(); ++i) {
         characterscript& c = *alive[(first + i) % alive.size()];
-        std::optional<AimPoint> aim;
-        aim = HeadShot(ctx, weapon, camera, c);
-        if (!aim) aim = FindAimPoint(ctx.world, camera, c, weapon.targetLayer, weapon.maxRange, ctx.random);
+        if (c.affectedBone)
+            if (auto aim = ClearShot(ctx, weapon, camera, c, *c.affectedBone)) return aim;
+        for (const auto& body : c.Ragdoll_Rb)
+            if (body && body->gameObject().activeInHierarchy())
+                if (auto aim = ClearShot(ctx, weapon, camera, c, body->transform())) return aim;
+    }
+    // Nothing in the clear: the body as the eye sees it.
+    for (size_t i = 0; i < alive.size(); ++i) {
+        characterscript& c = *alive[(first + i) % alive.size()];
+        auto aim = FindAimPoint(ctx.world, camera, c, weapon.targetLayer, weapon.maxRange, ctx.random);
         if (aim && !InsideBlocker(weapon, aim->screen)) return aim;
     }
     return std::nullopt;
