@@ -16,7 +16,12 @@
 #include "game/progress/GameTypes.hpp"
 #include "game/progress/SessionLink.hpp"
 #include "game/ragdoll/RagdollHost.hpp" // RagdollList
+#include "platform/animation/AnimationAssets.hpp"
 #include "platform/math/Vec.hpp"
+
+namespace engine {
+class Animator;
+}
 
 namespace game {
 
@@ -32,6 +37,10 @@ public:
     virtual RagdollList* LivingRagdolls() = 0;
     // After a hit's head turn: the ragdolls look forward again a moment later.
     virtual void ResetLook() = 0;
+    // The camera's animator (shots set its trigger "shoot"), or none.
+    virtual engine::Animator* CameraAnimator() = 0;
+    // The animation set of an electrocuted ragdoll (the electric gun's grab), or none.
+    virtual engine::AnimatorControllerRef ElectricShockSet() const = 0;
 
     // What a projectile's hit shows (the hit detector, the projectiles' marks):
     // the hit particles that follow the aim marker play again;

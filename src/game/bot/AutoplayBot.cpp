@@ -5,6 +5,7 @@
 #include "game/attacks/ShootingController.hpp"
 #include "game/attacks/ShurikenController.hpp"
 #include "game/bot/GrabPlayStyle.hpp"
+#include "game/bot/GunPlayStyle.hpp"
 #include "game/bot/KickPlayStyle.hpp"
 #include "game/bot/ThrowPlayStyle.hpp"
 #include "game/session/GamePlayManager.hpp"
@@ -99,6 +100,7 @@ AutoplayBot& StartAutoplayBot(engine::World& world, uint64_t seed) {
                                           "knife", []() -> ThrownWeapon* { return KnifeController::Instance.get(); }));
     bot.SetPlayStyle(GameMode::shuriken, std::make_unique<ThrowPlayStyle>(
                                              "shuriken", []() -> ThrownWeapon* { return ShurikenController::Instance.get(); }));
+    bot.SetPlayStyle(GameMode::Guns, std::make_unique<GunPlayStyle>());
     engine::Log::Info("autoplay: the bot plays with seed ", seed);
     return bot;
 }

@@ -111,6 +111,8 @@ public:
     float LegRampValue() const override { return currentValue; }
     void AdvanceTutorial() override;
     engine::Vec3 PlayerPosition() const override;
+    engine::Animator* CameraAnimator() override { return CameraAnim.get(); }
+    engine::AnimatorControllerRef ElectricShockSet() const override { return ElectricShock; }
 
     void Awake() override;
     void Start() override;

@@ -43,7 +43,8 @@ void UIManager::UnlockGunstatus() {
         }
         if (playerController) playerController->IsGameOver = true;
         Show(gunPanel, true);
-        Prefs::SetInt(keys::CurrentGun, row.gun);
+        // A special-gun mode keeps its gun: the new one waits in the store for the guns mode.
+        if (!(Session() && Session()->SpecialGuns)) Prefs::SetInt(keys::CurrentGun, row.gun);
         Prefs::SetInt(keys::UnlockedGuns, Prefs::GetInt(keys::UnlockedGuns, 0) + 1);
         if (auto* sounds = SoundsManager::Instance.get()) sounds->PlayRewardSound();
     }

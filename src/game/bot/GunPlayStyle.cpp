@@ -1,0 +1,251 @@
+#include "game/bot/GunPlayStyle.hpp"
+
+#include "game/attacks/GunSprint.hpp"
+#include "game/bot/BotHand.hpp"
+#include "game/modes/PlayerController.hpp"
+#include "game/ragdoll/characterscript.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "game/session/UIManager.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Random.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/World.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/math/Mathf.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/RectTransform.hpp"
+
+#include <cmath>
+
+namespace game::bot {
+
+namespace {
+constexpr float kBulletRange = 200; // the guns' aim reaches across any level
+constexpr float kMovedFrom = 40;    // pixels from the crosshair where a gesture comes down
+constexpr double kMachineGunHold = 1.4;
+constexpr double kCannonTap = 0.2;     // well short of the 0.5 s that charges the triple shot
+constexpr double kCannonCharge = 0.75; // past it
+constexpr double kElectricGrab = 0.35; // held on the hips before the drag
+constexpr double kElectricDrag = 0.25;
+constexpr float kElectricLift = 90; // pixels the drag moves up
+constexpr double kFlameMax = 1.5;
+constexpr double kGiveUp = 1.0; // held with nothing in sight
+constexpr double kRetry = 0.25;
+constexpr int kShotsPerGun = 6;     // then the next gun
+constexpr int kBurningCount = 1000; // what the flame sets on a body it reached
+
+GunSprint* Gun() {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    return session ? session->_gunSprint.get() : nullptr;
+}
+bool ControlsOn() {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    PlayerController* player = session ? session->_playerController.get() : nullptr;
+    return session && session->CurrentGameMode == GameMode::Guns && (!player || !player->IsGameOver);
+}
+GunType Selected() { return static_cast<GunType>(PlayerController::CurrentSelectedGun()); }
+engine::Camera* AimCamera(engine::World& world, GunSprint& gun) {
+    return gun.mainCamera ? gun.mainCamera.get() : engine::Camera::main(world);
+}
+float Range(const GunSprint& gun, GunType type) {
+    return type == GunType::Electric || type == GunType::Fire ? gun.maxRange : kBulletRange;
+}
+// Where the crosshair was last, in screen pixels.
+std::optional<engine::Vec2> Crosshair() {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    PlayerController* player = session ? session->_playerController.get() : nullptr;
+    if (!player || !player->pointer_2D) return std::nullopt;
+    const engine::Vec3 p = player->pointer_2D->transform().position();
+    return engine::Vec2{p.x, p.y};
+}
+engine::Transform* Hips(characterscript& c) {
+    for (const auto& body : c.Ragdoll_Rb)
+        if (body && body->gameObject().name == "mixamorig:Hips") return &body->transform();
+    return nullptr;
+}
+double PauseAfter(GunType type) {
+    switch (type) {
+    case GunType::Pistol: return 0.25;
+    case GunType::Pump: return 0.4;
+    case GunType::AKm: return 0.3;
+    case GunType::Bazooka: return 0.7;
+    case GunType::Cannon: return 0.6;
+    case GunType::Electric: return 0.4;
+    default: return 0.25;
+    }
+}
+} // namespace
+
+void GunPlayStyle::Interrupted() {
+    state_ = State::Ready;
+    aim_ = {};
+}
+
+void GunPlayStyle::Play(BotContext& ctx) {
+    const double now = ctx.world.time().unscaledTime;
+    GunSprint* gun = Gun();
+    if (!gun) return;
+
+    switch (state_) {
+    case State::Cooldown:
+        if (now < until_) return;
+        state_ = State::Ready;
+        [[fallthrough]];
+    case State::Ready:
+        if (!ControlsOn()) return;
+        if (ChangeGun(ctx, now)) return;
+        if (!StartGesture(ctx, now)) {
+            state_ = State::Cooldown;
+            until_ = now + kRetry;
+        }
+        return;
+
+    case State::Holding: {
+        if (!ctx.hand.fingerDown()) {
+            state_ = State::Ready;
+            return;
+        }
+        const double held = now - since_;
+        if (gun_ == GunType::Electric && held >= kElectricGrab) {
+            // Held: the body hangs from the finger; lift it, then let go.
+            if (dragAt_ == 0) {
+                dragAt_ = now;
+                dragFrom_ = ctx.hand.position();
+            }
+            const float k = static_cast<float>(engine::Mathf::Clamp01((now - dragAt_) / kElectricDrag));
+            ctx.hand.MoveTo(dragFrom_ + engine::Vec2{0, kElectricLift * k});
+            if (k >= 1) {
+                engine::Log::Info("autoplay: throws ",
+                                  aim_.character ? aim_.character->gameObject().name : std::string("nothing"),
+                                  " with the electric gun");
+                Lift(ctx, now, PauseAfter(gun_));
+            }
+            return;
+        }
+        if (!Track(ctx)) {
+            if (held > kGiveUp) Lift(ctx, now, kRetry);
+            return;
+        }
+        ctx.hand.MoveTo(aim_.screen);
+        if (gun_ == GunType::Fire) {
+            const bool burning = aim_.character && aim_.character->fullbodyCount >= kBurningCount;
+            if ((burning && held > 0.2) || held > kFlameMax) Lift(ctx, now, PauseAfter(gun_));
+            return;
+        }
+        if (now >= until_) Lift(ctx, now, PauseAfter(gun_));
+        return;
+    }
+    }
+}
+
+bool GunPlayStyle::StartGesture(BotContext& ctx, double now) {
+    GunSprint& gun = *Gun();
+    engine::Camera* camera = AimCamera(ctx.world, gun);
+    std::vector<characterscript*> alive = LivingRagdolls();
+    if (!camera || alive.empty()) return false;
+    gun_ = Selected();
+
+    // From a random ragdoll on, the first one with a part in sight; the flame skips bodies that
+    // burn already (they die on their own), the electric gun takes the hips.
+    const int first = ctx.random.Range(0, static_cast<int>(alive.size()));
+    std::optional<AimPoint> aim;
+    for (size_t i = 0; i < alive.size() && !aim; ++i) {
+        characterscript& c = *alive[(first + i) % alive.size()];
+        if (gun_ == GunType::Fire && c.fullbodyCount >= kBurningCount) continue;
+        if (gun_ == GunType::Electric)
+            if (engine::Transform* hips = Hips(c)) aim = AimAt(ctx.world, *camera, c, *hips, gun.targetLayer, Range(gun, gun_));
+        if (!aim) aim = FindAimPoint(ctx.world, *camera, c, gun.targetLayer, Range(gun, gun_), ctx.random);
+    }
+    if (!aim) return false;
+    aim_ = *aim;
+
+    // Down away from the crosshair, so that the aim counts as moved.
+    engine::Vec2 down = aim_.screen;
+    if (auto cross = Crosshair(); cross && engine::Vec2::Distance(*cross, down) < kMovedFrom) {
+        auto& input = ctx.world.System<engine::InputSystem>();
+        down.y = down.y + kMovedFrom < input.screenHeight() - 1 ? down.y + kMovedFrom : down.y - kMovedFrom;
+        if (!ScreenPointFree(ctx.world, down)) down = aim_.screen;
+    }
+
+    const char* what = engine::EnumName(gun_).data();
+    switch (gun_) {
+    case GunType::Pistol:
+    case GunType::Pump:
+    case GunType::AKm:
+    case GunType::Bazooka:
+        ctx.hand.Play(BotHand::Tap(aim_.screen), what);
+        ++shots_;
+        ++shotsSinceChange_;
+        engine::Log::Info("autoplay: shoots ", aim_.character->gameObject().name, " at ", aim_.part->gameObject().name,
+                          " with the ", what);
+        state_ = State::Cooldown;
+        until_ = now + PauseAfter(gun_);
+        return true;
+    case GunType::Cannon:
+        longHold_ = (cannonShots_++ % 2) == 1;
+        until_ = now + (longHold_ ? kCannonCharge : kCannonTap);
+        break;
+    case GunType::MachineGun: until_ = now + kMachineGunHold; break;
+    default: until_ = now + kFlameMax; break;
+    }
+    ctx.hand.Down(down, what);
+    ++shots_;
+    ++shotsSinceChange_;
+    engine::Log::Info("autoplay: aims the ", what, " at ", aim_.character->gameObject().name, " (", aim_.part->gameObject().name,
+                      gun_ == GunType::Cannon ? (longHold_ ? ", a long hold" : ", a tap") : "", ")");
+    state_ = State::Holding;
+    since_ = now;
+    dragAt_ = 0;
+    return true;
+}
+
+bool GunPlayStyle::Track(BotContext& ctx) {
+    GunSprint* gun = Gun();
+    engine::Camera* camera = gun ? AimCamera(ctx.world, *gun) : nullptr;
+    if (!camera) return false;
+    const float range = Range(*gun, gun_);
+    if (aim_.character && !aim_.character->IsDead && aim_.part) {
+        if (auto again = AimAt(ctx.world, *camera, *aim_.character, *aim_.part, gun->targetLayer, range)) {
+            aim_ = *again;
+            return true;
+        }
+    }
+    if (gun_ == GunType::Fire || gun_ == GunType::Electric) return false; // a beam stays on its body
+    for (characterscript* c : LivingRagdolls())
+        if (auto other = FindAimPoint(ctx.world, *camera, *c, gun->targetLayer, range, ctx.random)) {
+            aim_ = *other;
+            return true;
+        }
+    return false;
+}
+
+void GunPlayStyle::Lift(BotContext& ctx, double now, double pause) {
+    ctx.hand.Up(ctx.hand.position());
+    state_ = State::Cooldown;
+    until_ = now + pause;
+    aim_ = {};
+}
+
+bool GunPlayStyle::ChangeGun(BotContext& ctx, double now) {
+    GamePlayManager* session = GamePlayManager::Instance.get();
+    if (!session || session->SpecialGuns || shotsSinceChange_ < kShotsPerGun) return false;
+    UIManager* flow = session->_uiManager.get();
+    engine::GameObject* button = flow && flow->NextGunBtn ? flow->NextGunBtn.get() : nullptr;
+    if (!button || !button->activeInHierarchy() || !button->GetComponent<engine::Button>()) return false;
+    auto* rect = button->GetComponent<engine::RectTransform>();
+    if (!rect) return false;
+    const engine::Rect r = rect->screenRect();
+    const GunType before = Selected();
+    ctx.hand.Play(BotHand::Tap({r.x + r.width / 2, r.y + r.height / 2}), "next gun");
+    engine::Log::Info("autoplay: changes guns with the next-gun button (from the ", engine::EnumName(before), ")");
+    shotsSinceChange_ = 0;
+    ++gunChanges_;
+    state_ = State::Cooldown;
+    until_ = now + 0.7; // the controls come back 0.5 s after a change
+    return true;
+}
+
+} // namespace game::bot

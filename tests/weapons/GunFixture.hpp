@@ -1,0 +1,288 @@
+#pragma once
+// The gun controller on a small stage: a floor, the main camera carrying the gun controller and
+// its spawn point, the session in the guns mode with the player controller, a sound board whose
+// sources count what plays, bullet templates that are plain bodies, a canvas with the next-gun
+// button and the crosshair, and ragdolls from the Ragdoll template standing in front.
+
+#include "game/attacks/GunSprint.hpp"
+#include "game/effects/SoundsManager.hpp"
+#include "game/modes/PlayerController.hpp"
+#include "game/progress/GlobalThread.hpp"
+#include "game/progress/Prefs.hpp"
+#include "game/progress/StoreKeys.hpp"
+#include "game/ragdoll/RegisterRagdollTypes.hpp"
+#include "game/ragdoll/characterscript.hpp"
+#include "game/session/GamePlayManager.hpp"
+#include "platform/animation/AnimationLibrary.hpp"
+#include "platform/animation/AnimationSystem.hpp"
+#include "platform/animation/Animator.hpp"
+#include "platform/animation/RegisterAnimationTypes.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/content/ContentLoader.hpp"
+#include "platform/core/GameObject.hpp"
+#include "platform/core/Log.hpp"
+#include "platform/core/Transform.hpp"
+#include "platform/core/World.hpp"
+#include "platform/input/InputSystem.hpp"
+#include "platform/physics/BoxCollider.hpp"
+#include "platform/physics/PhysicsSystem.hpp"
+#include "platform/physics/RegisterPhysicsTypes.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/physics/SphereCollider.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/ParticleSystem.hpp"
+#include "platform/render/RegisterRenderTypes.hpp"
+#include "platform/render/RenderSystem.hpp"
+#include "platform/sdk/Haptics.hpp"
+#include "platform/storage/KeyValueStore.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/RegisterUiTypes.hpp"
+#include "platform/ui/UiSystem.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace guntest {
+
+using namespace engine;
+using namespace game;
+
+class GunTest : public ::testing::Test {
+protected:
+    std::unique_ptr<KeyValueStore> store = KeyValueStore::InMemory();
+    std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
+    ScopedLogCapture log;
+    World world;
+    ContentLoader* loader = nullptr;
+    RagdollList registry;
+    GamePlayManager* session = nullptr;
+    PlayerController* player = nullptr;
+    Camera* camera = nullptr;
+    GunSprint* gun = nullptr;
+    Transform* spawn = nullptr;
+    SoundsManager* sounds = nullptr;
+    AudioSource* shooting = nullptr;
+    AudioSource* machineLoop = nullptr;
+    AudioSource* akm = nullptr;
+    AudioSource* bazooka = nullptr;
+    AudioSource* electricLoop = nullptr;
+    AudioSource* fireLoop = nullptr;
+    Animator* gunAnimator = nullptr; // the equipped gun's
+    ParticleSystem* laser = nullptr;
+    ParticleSystem* flame = nullptr;
+    ParticleSystem* charge = nullptr;
+    Button* nextGun = nullptr;
+    Image* crosshair = nullptr;
+    std::vector<GameObject*> muzzles; // pump, machine gun, rifle, bazooka
+
+    GunTest() {
+        RegisterPhysicsTypes();
+        RegisterAnimationTypes();
+        RegisterRenderTypes();
+        RegisterRagdollTypes();
+        RegisterUiTypes();
+        TypeRegistry::Global().Ensure<GunSprint>();
+        Prefs::Use(store.get());
+        GlobalThread::ResetStatics();
+        PlayerController::ResetStatics();
+        Haptics::Install(haptics);
+        AnimationLibrary::Global().SetDirectory(std::string(RAGDOLL_CONTENT_DIR) + "/animations");
+        world.System<PhysicsSystem>();
+        world.System<RenderSystem>();
+        world.System<InputSystem>();
+        world.System<UiSystem>();
+        AnimationSystem::Install(world);
+        loader = &ContentLoader::Install(world, std::make_shared<ContentLibrary>(RAGDOLL_CONTENT_DIR));
+
+        GameObject& floor = world.CreateObject("Floor");
+        floor.transform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+
+        World::LoadBatch batch(world);
+        GameObject& playerObject = world.CreateObject("Player");
+        player = &playerObject.AddComponent<PlayerController>();
+        GameObject& sessionObject = world.CreateObject("Session");
+        session = &sessionObject.AddComponent<GamePlayManager>();
+        session->_playerController = player;
+        session->CurrentGameMode = GameMode::Guns;
+        session->sfxAudio = &sessionObject.AddComponent<AudioSource>();
+        session->ragdollDie = {Clip("RagdollDie")};
+        session->ElectricShock = engine::AnimationLibrary::Global().Load("ElectricShock");
+        session->RagDollsData = nullptr;
+
+        GameObject& board = world.CreateObject("Sounds");
+        sounds = &board.AddComponent<SoundsManager>();
+        shooting = &board.AddComponent<AudioSource>();
+        machineLoop = &board.AddComponent<AudioSource>();
+        akm = &board.AddComponent<AudioSource>();
+        bazooka = &board.AddComponent<AudioSource>();
+        electricLoop = &board.AddComponent<AudioSource>();
+        fireLoop = &board.AddComponent<AudioSource>();
+        sounds->shootingSource = shooting;
+        sounds->machineGunSource = machineLoop;
+        sounds->AKmSource = akm;
+        sounds->BazukaSource = bazooka;
+        sounds->electricSource = electricLoop;
+        sounds->fireSource = fireLoop;
+        for (AudioSource* loop : {machineLoop, electricLoop, fireLoop}) {
+            loop->clip = Clip("Loop");
+            loop->loop = true;
+        }
+        sounds->PistolClip = Clip("Pistol");
+        sounds->ShotGunClip = Clip("Pump");
+        sounds->AkmClip = Clip("Akm");
+        sounds->BazukaLaunch = Clip("Rocket");
+
+        // The camera looks down the +Z axis at chest height; the muzzle sits just in front of it.
+        GameObject& cameraObject = world.CreateObject("Main Camera");
+        cameraObject.tag = "MainCamera";
+        cameraObject.transform().SetPosition({0, 1.2f, -6});
+        camera = &cameraObject.AddComponent<Camera>();
+        gun = &cameraObject.AddComponent<GunSprint>();
+        gun->mainCamera = camera;
+        gun->targetLayer = LayerMask::GetMask({"Default", "Enemy"});
+        gun->ground = LayerMask::GetMask({"Default"});
+        gun->_playerController = player;
+        player->gunSprint = gun;
+        session->_gunSprint = gun;
+        spawn = &world.CreateObject("SpawnPoint", &cameraObject.transform()).transform();
+        spawn->SetLocalPosition({0, -0.2f, 0.8f});
+        gun->_spawnPoint = spawn;
+        gun->_bulletPrefab = &BulletTemplate("PistolBullet");
+        gun->_bulletPrefab2 = &BulletTemplate("PumpPellet");
+        gun->_bulletPrefab3 = &BulletTemplate("MachineGunBullet");
+        gun->_bulletPrefabAKM = &BulletTemplate("RifleBullet");
+        gun->_bulletPrefabBazuka = &BulletTemplate("Rocket");
+
+        // One gun object per gun kind, each with its animator (the cannon's on its first child).
+        for (int g = 0; g < kGunTypeCount; ++g) {
+            GameObject& gunObject = world.CreateObject(std::string(EnumName(static_cast<GunType>(g))), &cameraObject.transform());
+            GameObject& animated =
+                g == static_cast<int>(GunType::Cannon) ? world.CreateObject("Barrel", &gunObject.transform()) : gunObject;
+            auto& animator = animated.AddComponent<Animator>();
+            animator.SetController(g == static_cast<int>(GunType::Cannon) ? "CannonGun" : "GunRecoil");
+            animator.SetEnabled(false);
+            player->Guns.emplace_back(&gunObject);
+        }
+        for (const char* name : {"ShotGunMuzzle", "MachineGunMuzzle", "AKMGunMuzzle", "BazukaMuzzle"}) {
+            GameObject& m = world.CreateObject(name, &cameraObject.transform());
+            m.SetActive(false);
+            muzzles.push_back(&m);
+        }
+        player->shotGunMuzzle = muzzles[0];
+        player->machineGunMuzzle = muzzles[1];
+        player->AKMGunMuzzle = muzzles[2];
+        player->BazukaMuzzle = muzzles[3];
+        laser = &Effect("Laser", cameraObject);
+        flame = &Effect("Flame", cameraObject);
+        charge = &Effect("Charge", cameraObject);
+        gun->laserParticle = laser;
+        gun->fireThrower = flame;
+        gun->delayedFireCannon = charge;
+
+        // The HUD: the next-gun button at the bottom right and the crosshair, both 40 px boxes.
+        GameObject& canvasObject = world.CreateObject("Canvas");
+        canvasObject.AddComponent<RectTransform>();
+        canvasObject.AddComponent<Canvas>();
+        GameObject& button = world.CreateObject("NextGunBtn", &canvasObject.transform());
+        Place(button, {440, 100}, {80, 40});
+        button.AddComponent<Image>();
+        nextGun = &button.AddComponent<Button>();
+        gun->NextGunButton = nextGun;
+        GameObject& cursor = world.CreateObject("Pointer2D", &canvasObject.transform());
+        Place(cursor, {270, 480}, {40, 40});
+        crosshair = &cursor.AddComponent<Image>();
+        crosshair->raycastTarget = false;
+        gun->Cursor2D = crosshair;
+    }
+    // The first frame: every Start (the player equips the stored gun, the floor probe runs).
+    void SetUp() override { Frame(); }
+    ~GunTest() override {
+        Prefs::Use(nullptr);
+        Haptics::Install(std::make_shared<RecordingHaptics>());
+    }
+
+    static AudioClipRef Clip(const char* name) {
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = name;
+        clip->samples.assign(441, 0.0f);
+        return clip;
+    }
+
+    GameObject& BulletTemplate(const char* name) {
+        GameObject& t = world.CreateTemplateObject(name);
+        auto& body = t.AddComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        t.AddComponent<SphereCollider>().SetRadius(0.02f);
+        return t;
+    }
+    ParticleSystem& Effect(const char* name, GameObject& parent) {
+        auto& ps = world.CreateObject(name, &parent.transform()).AddComponent<ParticleSystem>();
+        ps.playOnAwake = false;
+        return ps;
+    }
+    // A rectangle with its bottom-left corner at `corner` in screen pixels.
+    static RectTransform& Place(GameObject& object, Vec2 corner, Vec2 size) {
+        auto& r = object.AddComponent<RectTransform>();
+        r.anchorMin = r.anchorMax = {0, 0};
+        r.pivot = {0, 0};
+        r.sizeDelta = size;
+        r.anchoredPosition = corner;
+        return r;
+    }
+
+    // Equips a gun as the store or the next-gun button would (the special guns as in their modes).
+    void Select(GunType type) {
+        session->SpecialGuns = static_cast<int>(type) >= kRegularGunCount;
+        player->CycleGun(static_cast<int>(type));
+        gunAnimator = player->gunAnimator.get();
+    }
+
+    // Live copies of a bullet template made by the gun.
+    std::vector<GameObject*> Copies(const char* name) const {
+        std::vector<GameObject*> out;
+        const std::string clone = std::string(name) + "(Clone)";
+        for (GameObject* root : world.roots())
+            if (!root->isTemplate() && (root->name == clone || root->name == name)) out.push_back(root);
+        return out;
+    }
+
+    characterscript* AddRagdoll(Vec3 at, std::string name) {
+        std::string error;
+        GameObject* tmpl = loader->Template("Ragdoll", &error);
+        EXPECT_TRUE(tmpl) << error;
+        if (!tmpl) return nullptr;
+        GameObject* root = world.Instantiate(*tmpl, at, Quat::Euler({0, 180, 0}));
+        root->name = std::move(name);
+        auto* c = root->GetComponent<characterscript>();
+        registry.emplace_back(c);
+        session->RagDollsData = &registry;
+        Frame();
+        return c;
+    }
+    Transform& Bone(characterscript& c, const char* name) { return *c.transform().FindDeep(name); }
+    Vec2 ScreenOf(Vec3 worldPoint) const {
+        Vec3 s = camera->WorldToScreenPoint(worldPoint);
+        return {s.x, s.y};
+    }
+
+    InputSystem& input() { return world.System<InputSystem>(); }
+    void Frame(double dt = 1.0 / 60) { world.Step(dt); }
+    void Run(double seconds, double dt = 1.0 / 60) {
+        for (double t = 0; t < seconds - 1e-9; t += dt) Frame(dt);
+    }
+    void TapAt(Vec2 screen) {
+        input().Press(screen.x, screen.y);
+        Frame();
+        input().Release(screen.x, screen.y);
+        Frame();
+    }
+};
+
+} // namespace guntest
