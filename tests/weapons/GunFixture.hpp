@@ -4,6 +4,8 @@
 // sources count what plays, bullet templates that are plain bodies, a canvas with the next-gun
 // button and the crosshair, and ragdolls from the Ragdoll template standing in front.
 
+#include "game/attacks/Bullet.hpp"
+#include "game/attacks/Cannon.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/modes/PlayerController.hpp"
@@ -80,6 +82,8 @@ protected:
     Button* nextGun = nullptr;
     Image* crosshair = nullptr;
     std::vector<GameObject*> muzzles; // pump, machine gun, rifle, bazooka
+    Cannon* cannon = nullptr;
+    ParticleSystem* cannonBlast = nullptr;
 
     GunTest() {
         RegisterPhysicsTypes();
@@ -158,7 +162,7 @@ protected:
         gun->_bulletPrefab2 = &BulletTemplate("PumpPellet");
         gun->_bulletPrefab3 = &BulletTemplate("MachineGunBullet");
         gun->_bulletPrefabAKM = &BulletTemplate("RifleBullet");
-        gun->_bulletPrefabBazuka = &BulletTemplate("Rocket");
+        gun->_bulletPrefabBazuka = &BulletTemplate("Rocket", true);
 
         // One gun object per gun kind, each with its animator (the cannon's on its first child).
         for (int g = 0; g < kGunTypeCount; ++g) {
@@ -185,6 +189,20 @@ protected:
         gun->laserParticle = laser;
         gun->fireThrower = flame;
         gun->delayedFireCannon = charge;
+
+        // The scene's cannon with its three muzzles and its blast.
+        Cannon::Instance = nullptr;
+        GameObject& cannonObject = world.CreateObject("Cannon", &cameraObject.transform());
+        cannonObject.transform().SetLocalPosition({0, -0.3f, 1});
+        cannon = &cannonObject.AddComponent<Cannon>();
+        cannon->projectilePrefab = &BulletTemplate("Ball");
+        for (float x : {0.0f, -0.2f, 0.2f}) {
+            Transform& muzzle = world.CreateObject("Muzzle", &cannonObject.transform()).transform();
+            muzzle.SetLocalPosition({x, 0, 0.3f});
+            cannon->firePoint.emplace_back(&muzzle);
+        }
+        cannonBlast = &Effect("Blast", cannonObject);
+        cannon->fireCannon = cannonBlast;
 
         // The HUD: the next-gun button at the bottom right and the crosshair, both 40 px boxes.
         GameObject& canvasObject = world.CreateObject("Canvas");
@@ -215,11 +233,12 @@ protected:
         return clip;
     }
 
-    GameObject& BulletTemplate(const char* name) {
+    GameObject& BulletTemplate(const char* name, bool rocket = false) {
         GameObject& t = world.CreateTemplateObject(name);
         auto& body = t.AddComponent<Rigidbody>();
         body.SetUseGravity(false);
         t.AddComponent<SphereCollider>().SetRadius(0.02f);
+        t.AddComponent<Bullet>().isRocket = rocket;
         return t;
     }
     ParticleSystem& Effect(const char* name, GameObject& parent) {

@@ -226,3 +226,64 @@ TEST_F(GunTest, NoShotWhileTheControlsAreOffOrOutsideTheGunsMode) {
 
 } // namespace
 } // namespace guntest
+
+namespace guntest {
+namespace {
+
+// At 64 frames a second a frame is exactly 1/64 s, so the hold's frames add up to 0.5 s exactly.
+constexpr double kCannonFrame = 1.0 / 64;
+
+TEST_F(GunTest, ACannonTapFiresOneBallAndAHoldOfHalfASecondThreeWithTheChargeFromThen) {
+    struct Case {
+        const char* name;
+        int heldFrames; // frames the finger is down, the press frame included
+        size_t balls;
+        int chargeFrom; // the held frame in which the charge effect starts; 0 for none
+    };
+    const Case cases[] = {
+        {"a 0.49 s tap", 31, 1, 0},
+        {"a 0.5 s hold", 32, 3, 32},
+        {"a 1 s hold", 64, 3, 32},
+    };
+    Select(GunType::Cannon);
+    ASSERT_NE(gunAnimator, nullptr) << "the cannon's animator is its first child's";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = Copies("Ball").size();
+        cannonBlast->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+        gun->IsCurserMoved = true;
+        int chargeFrom = 0;
+        input().Press(kAim.x, kAim.y);
+        for (int f = 1; f <= c.heldFrames; ++f) {
+            Frame(kCannonFrame);
+            if (!chargeFrom && charge->isPlaying()) chargeFrom = f;
+            EXPECT_TRUE(gunAnimator->GetBool("CannonSingle") || gunAnimator->GetBool("CannonMultiple"));
+        }
+        EXPECT_EQ(chargeFrom, c.chargeFrom);
+        EXPECT_EQ(Copies("Ball").size(), before) << "nothing while held";
+        input().Release(kAim.x, kAim.y);
+        Frame(kCannonFrame);
+        EXPECT_EQ(Copies("Ball").size() - before, c.balls);
+        EXPECT_FALSE(charge->isPlaying());
+        EXPECT_FALSE(gunAnimator->GetBool("CannonSingle"));
+        EXPECT_FALSE(gunAnimator->GetBool("CannonMultiple"));
+        EXPECT_EQ(cannonBlast->isPlaying(), c.balls == 1) << "the blast is the single shot's";
+        EXPECT_EQ(gun->holdTime, 0.0f);
+        Run(1.0, kCannonFrame);
+    }
+}
+
+TEST_F(GunTest, CannonInputBeforeTheAimMovedDoesNothingNotEvenTheHoldTimer) {
+    Select(GunType::Cannon);
+    gun->ResetData();
+    input().Press(kAim.x, kAim.y);
+    Run(1.0, kCannonFrame);
+    EXPECT_EQ(gun->holdTime, 0.0f);
+    EXPECT_FALSE(charge->isPlaying());
+    input().Release(kAim.x, kAim.y);
+    Frame(kCannonFrame);
+    EXPECT_TRUE(Copies("Ball").empty());
+}
+
+} // namespace
+} // namespace guntest

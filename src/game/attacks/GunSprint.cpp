@@ -1,6 +1,8 @@
 #include "game/attacks/GunSprint.hpp"
 
 #include "game/attacks/AttackHost.hpp"
+#include "game/attacks/Bullet.hpp"
+#include "game/attacks/Cannon.hpp"
 
 #include "game/effects/SoundsManager.hpp"
 #include "game/modes/PlayerController.hpp"
@@ -202,8 +204,7 @@ engine::GameObject* GunSprint::FireRotated(const engine::Ref<engine::GameObject>
     engine::GameObject* copy = world().Instantiate(*bullet, _spawnPoint->position(), rotation);
     if (!copy) return nullptr;
     ++shotsFired_;
-    const engine::Vec3 velocity = (rotation * engine::Vec3{0, 0, 1}) * _bulletSpeed;
-    if (auto* body = copy->GetComponent<engine::Rigidbody>()) body->SetVelocity(velocity);
+    if (auto* shot = copy->GetComponent<Bullet>()) shot->Init((rotation * engine::Vec3{0, 0, 1}) * _bulletSpeed);
     return copy;
 }
 
@@ -332,9 +333,13 @@ void GunSprint::ResetHoldTime() {
 void GunSprint::SetTargetPosition() { isFiringCannon = true; }
 
 void GunSprint::FireCannonBalls(bool three) {
-    // The scene's cannon fires; until it is in, say so once.
-    (void)three;
-    engine::Log::Warning("GunSprint: no cannon to fire");
+    Cannon* cannon = Cannon::Instance.get();
+    if (!cannon) {
+        engine::Log::Warning("GunSprint: no cannon in the scene to fire");
+        return;
+    }
+    if (three) cannon->FireMultipleCannon();
+    else cannon->FireCannon();
 }
 
 // --- the next-gun button and the crosshair ---------------------------------------------------------

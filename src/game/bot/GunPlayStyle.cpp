@@ -1,5 +1,6 @@
 #include "game/bot/GunPlayStyle.hpp"
 
+#include "game/attacks/Cannon.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/bot/BotHand.hpp"
 #include "game/modes/PlayerController.hpp"
@@ -13,6 +14,7 @@
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/math/Mathf.hpp"
+#include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/Button.hpp"
@@ -34,8 +36,9 @@ constexpr float kElectricLift = 90; // pixels the drag moves up
 constexpr double kFlameMax = 1.5;
 constexpr double kGiveUp = 1.0; // held with nothing in sight
 constexpr double kRetry = 0.25;
-constexpr int kShotsPerGun = 6;     // then the next gun
-constexpr int kBurningCount = 1000; // what the flame sets on a body it reached
+constexpr int kShotsPerGun = 6;         // then the next gun
+constexpr int kBurningCount = 1000;     // what the flame sets on a body it reached
+constexpr float kBallClearance = 0.25f; // a cannon ball's radius and a little
 
 GunSprint* Gun() {
     GamePlayManager* session = GamePlayManager::Instance.get();
@@ -61,6 +64,26 @@ std::optional<engine::Vec2> Crosshair() {
     const engine::Vec3 p = player->pointer_2D->transform().position();
     return engine::Vec2{p.x, p.y};
 }
+// Where the shots of the selected gun leave from: the cannon's first muzzle, else the spawn point.
+engine::Transform* Muzzle(GunSprint& gun, GunType type) {
+    if (type == GunType::Cannon) {
+        Cannon* cannon = Cannon::Instance.get();
+        return cannon && !cannon->firePoint.empty() ? cannon->firePoint[0].get() : nullptr;
+    }
+    return gun._spawnPoint.get();
+}
+// A shot from `muzzle` at `part` reaches its character before anything else; `below` lowers the
+// line by that much (a cannon ball is big: its underside must clear a wall too).
+bool ShotClear(engine::World& world, engine::Transform* muzzle, const AimPoint& aim, engine::LayerMask mask, float below) {
+    if (!muzzle || !aim.part) return true;
+    const engine::Vec3 from = muzzle->position() - engine::Vec3{0, below, 0};
+    const engine::Vec3 to = aim.part->position() - engine::Vec3{0, below, 0};
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(world, from, (to - from).Normalized(), hit, engine::Vec3::Distance(from, to) + 1, mask))
+        return false;
+    return hit.transform && hit.transform->gameObject().GetComponentInParent<characterscript>() == aim.character.get();
+}
+float Below(GunType type) { return type == GunType::Cannon ? kBallClearance : 0; }
 engine::Transform* Hips(characterscript& c) {
     for (const auto& body : c.Ragdoll_Rb)
         if (body && body->gameObject().name == "mixamorig:Hips") return &body->transform();
@@ -158,6 +181,19 @@ bool GunPlayStyle::StartGesture(BotContext& ctx, double now) {
         if (gun_ == GunType::Electric)
             if (engine::Transform* hips = Hips(c)) aim = AimAt(ctx.world, *camera, c, *hips, gun.targetLayer, Range(gun, gun_));
         if (!aim) aim = FindAimPoint(ctx.world, *camera, c, gun.targetLayer, Range(gun, gun_), ctx.random);
+        // Shots leave from the gun, below the eye: a part behind a low wall is seen but not hit.
+        if (aim && gun_ != GunType::Electric && gun_ != GunType::Fire &&
+            !ShotClear(ctx.world, Muzzle(gun, gun_), *aim, gun.targetLayer, Below(gun_))) {
+            aim.reset();
+            for (const auto& body : c.Ragdoll_Rb) {
+                if (!body) continue;
+                auto other = AimAt(ctx.world, *camera, c, body->transform(), gun.targetLayer, Range(gun, gun_));
+                if (other && ShotClear(ctx.world, Muzzle(gun, gun_), *other, gun.targetLayer, Below(gun_))) {
+                    aim = other;
+                    break;
+                }
+            }
+        }
     }
     if (!aim) return false;
     aim_ = *aim;
