@@ -21,7 +21,7 @@ namespace {
 constexpr double kAfterClick = 0.35; // real seconds for a clicked panel to close
 
 ShootingController* Web() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
+    GamePlayManager* session = SceneSession();
     return session && session->mainCamera ? session->mainCamera->GetComponent<ShootingController>() : nullptr;
 }
 GrabWeaponView WebView() {
@@ -75,7 +75,7 @@ void AutoplayBot::OnUpdate() {
     if (HandleObstacles(now)) return;
     if (hand_.busy() || now < waitUntil_) return;
 
-    GamePlayManager* session = GamePlayManager::Instance.get();
+    GamePlayManager* session = SceneSession();
     if (!session) return;
     PlayStyle* style = playStyle(session->CurrentGameMode);
     if (style != lastStyle_) {

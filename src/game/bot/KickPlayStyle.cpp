@@ -35,7 +35,7 @@ engine::Camera* AimCamera(engine::World& world, KickController& kick) {
 }
 float AimRange(const KickController& kick) { return kick.maxRange > 0 ? kick.maxRange : kick.OriginalRange; }
 bool ControlsOn() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
+    GamePlayManager* session = SceneSession();
     PlayerController* player = session ? session->_playerController.get() : nullptr;
     return session && (!player || !player->IsGameOver);
 }
@@ -49,7 +49,7 @@ void KickPlayStyle::Interrupted() {
 void KickPlayStyle::Play(BotContext& ctx) {
     const double now = ctx.world.time().unscaledTime;
     KickController* kick = KickController::Instance.get();
-    if (!kick || !GamePlayManager::Instance) return;
+    if (!kick || !SceneSession()) return;
 
     switch (state_) {
     case State::Ready:

@@ -1,5 +1,6 @@
 #include "game/bot/Obstacles.hpp"
 
+#include "game/bot/PlayStyle.hpp"
 #include "game/modes/ModesManager.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
@@ -14,7 +15,7 @@ namespace game::bot {
 
 namespace {
 UIManager* Flow() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
+    GamePlayManager* session = SceneSession();
     return session ? session->_uiManager.get() : nullptr;
 }
 bool Clickable(const engine::Button* b) { return b && b->IsInteractable(); }

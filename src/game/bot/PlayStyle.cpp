@@ -29,9 +29,11 @@ int Preference(const engine::Transform& part) {
 }
 } // namespace
 
+GamePlayManager* SceneSession() { return GamePlayManager::Instance.get(); }
+
 std::vector<characterscript*> LivingRagdolls() {
     std::vector<characterscript*> out;
-    GamePlayManager* session = GamePlayManager::Instance.get();
+    GamePlayManager* session = SceneSession();
     if (!session || !session->RagDollsData) return out;
     for (const auto& r : *session->RagDollsData)
         if (r && !r->IsDead && r->gameObject().activeInHierarchy()) out.push_back(r.get());

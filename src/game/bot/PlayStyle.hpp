@@ -20,7 +20,8 @@ class World;
 
 namespace game {
 class characterscript;
-}
+class GamePlayManager;
+} // namespace game
 
 namespace game::bot {
 
@@ -52,6 +53,8 @@ struct AimPoint {
     engine::Vec2 screen;
 };
 
+// The session of the scene on screen, or null: the one place the bot finds it.
+GamePlayManager* SceneSession();
 // The living ragdolls of the session's registry, in registry order.
 std::vector<characterscript*> LivingRagdolls();
 // A visible body part of `character`: projected onto the screen, not under any UI, and first hit
