@@ -11,6 +11,7 @@
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/physics/SphereCollider.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -21,6 +22,7 @@ namespace {
 constexpr double kTapHold = 0.05;     // real seconds the finger stays down
 constexpr double kStartTimeout = 0.5; // a release the controller did not take
 constexpr double kRetry = 0.25;
+constexpr float kAboveMiddle = 0.6f; // of a round part's radius
 
 bool InsideBlocker(const ThrownWeapon& weapon, engine::Vec2 p) {
     if (!weapon.Blocker) return false;
@@ -38,7 +40,10 @@ bool InsideBlocker(const ThrownWeapon& weapon, engine::Vec2 p) {
 std::optional<AimPoint> ClearShot(BotContext& ctx, const ThrownWeapon& weapon, engine::Camera& camera, characterscript& c,
                                   engine::Transform& part) {
     auto* collider = part.gameObject().GetComponent<engine::Collider>();
-    const engine::Vec3 middle = collider ? part.TransformPoint(collider->center()) : part.position();
+    engine::Vec3 middle = collider ? part.TransformPoint(collider->center()) : part.position();
+    // A round part (the head) is aimed at a little above its middle: a blade drops on the way.
+    if (auto* sphere = part.gameObject().GetComponent<engine::SphereCollider>())
+        middle.y += kAboveMiddle * sphere->radius() * part.lossyScale().y;
     const engine::Vec3 s = camera.WorldToScreenPoint(middle);
     if (s.z <= camera.nearClipPlane) return std::nullopt;
     const engine::Vec2 p{s.x, s.y};
