@@ -3,8 +3,14 @@
 
 #include "attacks/KickFixture.hpp"
 
+#include "game/props/BreakableObjectHandler.hpp"
+#include "game/props/EffectingObjectsHandler.hpp"
+#include "game/props/ExplosiveBarrel.hpp"
 #include "platform/animation/Animator.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 #include <map>
 
 namespace kicktest {
@@ -117,52 +123,93 @@ TEST_F(KickTest, ACharacterAlreadyDeadOnlyGetsTheKickSound) {
     EXPECT_FALSE(log->Contains("Successfully Hitted"));
 }
 
-// Stand-ins for the prop kinds the kick sets off, registered under the names the level content
-// uses for them.
-template <int Kind>
-struct PropProbe : Component {
-    int calls = 0;
-    void Call() { ++calls; }
-};
-struct Breakable final : PropProbe<0> {
-    static constexpr std::string_view kTypeName = "BreakableObjectHandler";
-    static void Reflect(TypeBuilder<Breakable>& t) { t.Method("BreakObject", &Breakable::Call); }
-};
-struct Effecting final : PropProbe<1> {
-    static constexpr std::string_view kTypeName = "EffectingObjectsHandler";
-    static void Reflect(TypeBuilder<Effecting>& t) { t.Method("OnHitBullet", &Effecting::Call); }
-};
-struct Barrel final : PropProbe<2> {
-    static constexpr std::string_view kTypeName = "ExplosiveBarrel";
-    static void Reflect(TypeBuilder<Barrel>& t) { t.Method("Explode", &Barrel::Call); }
-};
-
+// The props of the levels, from their templates: a kicked panel breaks, a kicked balloon pops,
+// a kicked barrel goes off; a charge on something not tagged "Barrel" does not.
 TEST_F(KickTest, StruckPropsReactByTheirKind) {
     struct Case {
-        const char* tag;
-        int kind; // 0 breakable, 1 interactive prop, 2 explosive charge
-        int calls;
+        const char* name;
+        const char* tag; // null: the template's own
+        Vec3 at;
     };
-    const Case cases[] = {{"wall", 0, 1}, {"Chair", 1, 1}, {"Barrel", 2, 1}, {"Untagged", 2, 0}};
+    const Case cases[] = {{"BreakablePanel", nullptr, {0, 1.0f, 2}},
+                          {"Balloon", nullptr, {0, 1.2f, 2}},
+                          {"ExplosiveBarrel", "Untagged", {0, 0, 2}},
+                          {"ExplosiveBarrel", nullptr, {0, 0, 2}}};
     int sounds = 0;
     for (const Case& c : cases) {
-        GameObject& prop = world.CreateObject("Prop");
-        prop.tag = c.tag;
-        prop.transform().SetPosition({0, 1.0f, 2});
-        prop.AddComponent<BoxCollider>().SetSize({0.6f, 0.9f, 0.6f});
-        PropProbe<0>* probe0 = c.kind == 0 ? &prop.AddComponent<Breakable>() : nullptr;
-        PropProbe<1>* probe1 = c.kind == 1 ? &prop.AddComponent<Effecting>() : nullptr;
-        PropProbe<2>* probe2 = c.kind == 2 ? &prop.AddComponent<Barrel>() : nullptr;
+        SCOPED_TRACE(std::string(c.name) + (c.tag ? std::string(" tagged ") + c.tag : ""));
+        std::string error;
+        GameObject* tmpl = loader->Template(c.name, &error);
+        ASSERT_TRUE(tmpl) << error;
+        GameObject& prop = *world.Instantiate(*tmpl, c.at, Quat::Identity());
+        if (c.tag) prop.tag = c.tag;
         Frame();
-        TapAt(ScreenOf(prop.transform().position()));
-        ASSERT_EQ(kick->currentTarget.get(), &prop.transform()) << c.tag;
+        const size_t blasts = log->Count("Explode func called...");
+        const Vec3 aim = std::string(c.name) == "ExplosiveBarrel" ? c.at + Vec3{0, 0.5f, 0} : c.at;
+        TapAt(ScreenOf(aim));
+        ASSERT_EQ(kick->currentTarget.get(), &prop.transform());
         RunUntilReady();
-        const int calls = probe0 ? probe0->calls : probe1 ? probe1->calls : probe2->calls;
-        EXPECT_EQ(calls, c.calls) << c.tag;
-        EXPECT_EQ(shooting->playCount(), ++sounds) << "the miss sound, " << c.tag;
+        EXPECT_EQ(shooting->playCount(), ++sounds) << "the miss sound";
+        if (auto* breakable = prop.GetComponent<BreakableObjectHandler>()) {
+            EXPECT_TRUE(breakable->isBroken());
+        }
+        if (auto* handler = prop.GetComponent<EffectingObjectsHandler>()) {
+            EXPECT_EQ(handler->hits(), 1);
+        }
+        if (std::string(c.name) == "Balloon") {
+            EXPECT_TRUE(prop.transform().GetChild(1)->gameObject().activeSelf()) << "popped";
+        }
+        if (auto* charge = prop.GetComponent<ExplosiveBarrel>()) {
+            const bool barrel = prop.CompareTag("Barrel");
+            EXPECT_EQ(charge->hasExploded, barrel);
+            EXPECT_EQ(log->Count("Explode func called..."), blasts + (barrel ? 1 : 0));
+        }
         world.Destroy(&prop);
         Frame();
     }
+}
+
+// The kick's push as the gameplay scene sets it.
+float ShippedKickForce() {
+    std::ifstream in(std::string(RAGDOLL_CONTENT_DIR) + "/scenes/Gameplay.json");
+    const nlohmann::json scene = nlohmann::json::parse(in);
+    for (const auto& o : scene.at("objects")) {
+        if (!o.contains("components")) continue;
+        for (const auto& c : o.at("components"))
+            if (c.at("type").get<std::string>() == "KickController") return c.at("fields").at("kickForce").get<float>();
+    }
+    ADD_FAILURE() << "no KickController in the gameplay scene";
+    return 0;
+}
+
+// The kick's own push: a standing ragdoll struck on the chest is thrown back along the strike, a
+// metre and more further than the death impulses alone would take it.
+TEST_F(KickTest, AKickedRagdollIsThrownBackAlongTheStrike) {
+    auto travel = [&](float kickForce, float x) {
+        kick->kickForce = kickForce;
+        characterscript* target = AddRagdoll({x, 0, 2}, "Target");
+        for (int i = 0; i < 30; ++i) Frame();
+        Transform& hips = Bone(*target, "mixamorig:Hips");
+        const Vec3 before = hips.position();
+        TapAt(ScreenOf(Bone(*target, "mixamorig:Spine1").position()));
+        double t = 0;
+        while (!target->IsDead && t < 5) {
+            Frame();
+            t += 1.0 / 60;
+        }
+        EXPECT_TRUE(target->IsDead);
+        for (int i = 0; i < 120; ++i) Frame();
+        RunUntilReady();
+        const Vec3 moved = hips.position() - before;
+        world.Destroy(&target->gameObject());
+        Frame();
+        return moved;
+    };
+    AddRagdoll({3, 0, 8}, "Bystander"); // keeps the level going between the two kicks
+    const Vec3 unpushed = travel(0, 0);
+    const Vec3 pushed = travel(ShippedKickForce(), 0);
+    EXPECT_GT(pushed.z, 1.0f) << "away from the camera, the way the limb flew";
+    EXPECT_GT(pushed.z - unpushed.z, 1.0f) << "the kick's impulse adds a metre and more";
 }
 
 TEST_F(KickTest, NothingHappensOutsideTheModeOrWithTheControlsOff) {

@@ -4,10 +4,12 @@
 // source counts what plays, and ragdolls from the Ragdoll template standing in front.
 
 #include "game/attacks/KickController.hpp"
+#include "game/effects/RegisterEffectsTypes.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/modes/PlayerController.hpp"
 #include "game/progress/GlobalThread.hpp"
 #include "game/progress/Prefs.hpp"
+#include "game/props/RegisterPropsTypes.hpp"
 #include "game/ragdoll/RegisterRagdollTypes.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GamePlayManager.hpp"
@@ -29,6 +31,8 @@
 #include "platform/render/RenderSystem.hpp"
 #include "platform/sdk/Haptics.hpp"
 #include "platform/storage/KeyValueStore.hpp"
+#include "platform/tween/RegisterTweenTypes.hpp"
+#include "platform/tween/TweenSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +66,10 @@ protected:
         RegisterPhysicsTypes();
         RegisterAnimationTypes();
         RegisterRenderTypes();
+        RegisterTweenTypes();
         RegisterRagdollTypes();
+        RegisterEffectsTypes();
+        RegisterPropsTypes();
         TypeRegistry::Global().Ensure<KickController>();
         Prefs::Use(store.get());
         GlobalThread::ResetStatics();
@@ -71,6 +78,7 @@ protected:
         world.System<PhysicsSystem>();
         world.System<RenderSystem>();
         world.System<InputSystem>();
+        world.System<TweenSystem>();
         AnimationSystem::Install(world);
         loader = &ContentLoader::Install(world, std::make_shared<ContentLibrary>(RAGDOLL_CONTENT_DIR));
 

@@ -9,6 +9,7 @@
 #include "game/bot/AutoplayBot.hpp"
 #include "game/effects/RegisterEffectsTypes.hpp"
 #include "game/modes/RegisterModesTypes.hpp"
+#include "game/props/RegisterPropsTypes.hpp"
 #include "game/ragdoll/RegisterRagdollTypes.hpp"
 #include "game/session/RegisterSessionTypes.hpp"
 #include "services/ads/RegisterAdsTypes.hpp"
@@ -67,6 +68,7 @@ void AddGameModules(ModuleList& modules) {
     modules.Add({"attacks", game::RegisterAttackTypes, {}});
     modules.Add({"ragdoll", game::RegisterRagdollTypes, {}});
     modules.Add({"effects", game::RegisterEffectsTypes, {}});
+    modules.Add({"props", game::RegisterPropsTypes, {}});
     modules.Add({"demo", demo::RegisterDemoTypes, {}});
 
     // --- outside services ----------------------------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include "game/attacks/AttackHost.hpp"
 #include "game/effects/SoundsManager.hpp"
+#include "game/props/BreakableObjectHandler.hpp"
+#include "game/props/EffectingObjectsHandler.hpp"
+#include "game/props/ExplosiveBarrel.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/core/GameObject.hpp"
@@ -16,7 +19,6 @@
 #include "platform/render/Camera.hpp"
 
 #include <cmath>
-#include <string_view>
 
 namespace game {
 
@@ -25,16 +27,6 @@ namespace {
 constexpr float kReturnSpeedFactor = 1.25f;
 constexpr float kHomeDistance = 0.1f;
 constexpr int kStrikeCount = 100;
-
-// Props of later kinds (breakables, interactive props, explosive charges) are reached through the
-// registry by type and method name, so the kick works with whatever kinds the level holds.
-bool CallOn(engine::GameObject& object, std::string_view typeName, std::string_view method) {
-    for (const auto& c : object.components()) {
-        if (c->GetType().name != typeName) continue;
-        return engine::CallMethod(*c, method);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -207,9 +199,10 @@ void KickController::HandleNonEnemyTags(bool debugMode) {
     if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayMissSound();
     if (!currentTarget) return;
     engine::GameObject& prop = currentTarget->gameObject();
-    CallOn(prop, "BreakableObjectHandler", "BreakObject");
-    CallOn(prop, "EffectingObjectsHandler", "OnHitBullet");
-    if (prop.CompareTag("Barrel")) CallOn(prop, "ExplosiveBarrel", "Explode");
+    if (auto* breakable = prop.GetComponent<BreakableObjectHandler>()) breakable->BreakObject();
+    if (auto* handler = prop.GetComponent<EffectingObjectsHandler>()) handler->OnHitBullet();
+    if (prop.CompareTag("Barrel"))
+        if (auto* charge = prop.GetComponent<ExplosiveBarrel>()) charge->Explode();
 }
 
 void KickController::Shove(engine::Rigidbody* body) const {
@@ -217,7 +210,7 @@ void KickController::Shove(engine::Rigidbody* body) const {
     engine::Vec3 d = currentTarget->position() - strikeFrom_;
     d = d.Length() < 0.00001f ? engine::Vec3{} : d.Normalized();
     if (d == engine::Vec3{} || kickForce == 0) return;
-    body->AddForce(d * kickForce, engine::ForceMode::Force);
+    body->AddForce(d * kickForce, engine::ForceMode::Impulse);
 }
 
 void KickController::CheckDead(characterscript* charscript) {

@@ -36,8 +36,8 @@ public:
 
     // --- designer fields ------------------------------------------------------------------
     float moveSpeed = 20; // units per second to the target; the return runs at 1.25 x this
-    // The shove of a strike: D x kickForce as a force over one physics step on the struck body
-    // (D the unit direction of the last travel step toward the target).
+    // The shove of a strike: an impulse D x kickForce on the struck body, D the unit direction
+    // from the limb before its last travel step to the target (a body part, a prop's body).
     float kickForce = 1000;
     float maxRange = 30; // length of the aim ray; 300 from setup on
     engine::LayerMask targetLayer;
