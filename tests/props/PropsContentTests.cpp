@@ -3,6 +3,7 @@
 
 #include "props/PropsFixture.hpp"
 
+#include "game/attacks/RegisterAttackTypes.hpp"
 #include "game/props/AddForceHandler.hpp"
 #include "game/props/BreakScreen.hpp"
 #include "game/props/BreakableObjectHandler.hpp"
@@ -24,6 +25,7 @@ namespace {
 
 TEST_F(PropsTest, EveryPropKindIsInSomeLevel) {
     RegisterSessionTypes();
+    RegisterAttackTypes(); // the dents of the dent plates
     std::ifstream in(std::string(RAGDOLL_CONTENT_DIR) + "/settings/levels.json");
     const auto list = nlohmann::json::parse(in)["levels"];
     ASSERT_GE(list.size(), 24u);
