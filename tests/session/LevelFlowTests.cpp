@@ -1,6 +1,7 @@
 // The level flow: the two phases, the HUD number, gun unlocks, the rate-us schedule, the
 // win-screen ad, restarts and the debug jump, and both ways of holding levels.
 
+#include "services/AdsFixture.hpp"
 #include "session/SessionFixture.hpp"
 
 namespace sessiontest {
@@ -177,15 +178,22 @@ TEST_F(LevelFlowTest, TheStoreCardsShowTheUnlockLevels) {
 
 TEST_F(LevelFlowTest, ARewardedGunUnlocksOnlyOnceTheVideoWasWatched) {
     AddRemoteConfig();
+    auto sdk = std::make_shared<adstest::ScriptedMediation>();
+    engine::sdk::SdkRuntime::Of(*world).Install<engine::MediationSdk>(sdk);
     auto& ads = world->CreateObject("Ads").AddComponent<AdsManagerWrapper>();
+    ads.RewardedID = "rewarded";
     Load();
+    sdk->FinishInit();
     flow()->GetRewardedGun(3);
     EXPECT_TRUE(log->Contains("Rewarded Video is Not Available"));
     EXPECT_EQ(Prefs::GetInt(keys::UnclockGun(3)), 0);
 
-    ads.rewardedReady = true;
+    sdk->rewardedReady.insert("rewarded");
     flow()->StoreOpenClicked();
     flow()->GetRewardedGun(3);
+    EXPECT_EQ(Prefs::GetInt(keys::UnclockGun(3)), 0) << "not before the video was watched";
+    sdk->WatchRewarded("rewarded");
+    Frame();
     EXPECT_EQ(Prefs::GetInt(keys::UnclockGun(3)), 1);
     EXPECT_EQ(Prefs::GetInt(keys::CurrentGun), 3);
     EXPECT_EQ(Prefs::GetInt(keys::UnlockedGuns), 1);
@@ -263,7 +271,7 @@ TEST_F(LevelFlowTest, TheWinScreenAdWaitsForItsTimerAndKeepsItRunning) {
     EXPECT_TRUE(ingame.isTimerStarted()) << "the level scene started the timer";
     Run(1.2);
     EXPECT_TRUE(log->Contains("<color=yellow>On Win Ad Unable to Show Time not completed Yet </color>"));
-    EXPECT_EQ(ingame.winScreenAds(), 0);
+    EXPECT_FALSE(log->Contains("<color=yellow>Time Completed Ad Shown On Winscreen</color>"));
     EXPECT_EQ(log->Count("Time Reset"), 1) << "the timer was not reset by the win";
 }
 

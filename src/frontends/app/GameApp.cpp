@@ -13,6 +13,7 @@
 #include "platform/content/Settings.hpp"
 #include "platform/input/InputScript.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/sdk/AdsScenario.hpp"
 #include "platform/ui/UiSystem.hpp"
 
 #include <charconv>
@@ -171,9 +172,10 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
     }
     if (options_.adsFile) {
         if (!ReadJsonFile(*options_.adsFile, "--ads", adsConfig_, error)) return false;
-        if (!adsConfig_.is_object()) {
-            error =
-                FileLabel("--ads", *options_.adsFile) + ": expected a JSON object, got " + std::string(JsonTypeName(adsConfig_));
+        engine::sdk::AdsScenario scenario;
+        std::string why;
+        if (!engine::sdk::AdsScenario::Parse(adsConfig_, scenario, why)) {
+            error = FileLabel("--ads", *options_.adsFile) + ": " + why;
             return false;
         }
     }

@@ -29,6 +29,7 @@
 #include "platform/physics/RegisterPhysicsTypes.hpp"
 #include "platform/render/RegisterRenderTypes.hpp"
 #include "platform/render/RenderSystem.hpp"
+#include "platform/sdk/AdsScenario.hpp"
 #include "platform/tween/RegisterTweenTypes.hpp"
 #include "platform/tween/TweenSystem.hpp"
 #include "platform/ui/RegisterUiTypes.hpp"
@@ -77,7 +78,13 @@ void AddGameModules(ModuleList& modules) {
     // application's reachability.
     modules.Add({"analytics", game::RegisterAnalyticsTypes, [](GameApp& app) { StartServices(app, app.serviceSettings()); }});
     modules.Add({"start-up", game::RegisterStartupTypes, {}});
-    modules.Add({"ads", game::RegisterAdsTypes, {}});
+    modules.Add({"ads", game::RegisterAdsTypes, [](GameApp& app) {
+                     // The simulated ad networks behave as --ads says (checked when the app was made).
+                     std::string unused;
+                     if (!app.adsConfig().is_null())
+                         engine::sdk::AdsScenario::Parse(app.adsConfig(), engine::sdk::AdsScenarioSetting::Of(app.world()),
+                                                         unused);
+                 }});
     modules.Add({"rate us", game::RegisterRateUsTypes, {}});
 
     // --- the autoplay bot (--autoplay) ----------------------------------------------------------

@@ -46,6 +46,14 @@ PlayStyle* AutoplayBot::playStyle(GameMode mode) const {
 bool AutoplayBot::HandleObstacles(double now) {
     for (const Obstacle& obstacle : obstacles_) {
         engine::Button* button = obstacle.open ? obstacle.open(world_) : nullptr;
+        if (!button && obstacle.covers && obstacle.covers(world_)) {
+            // Up, with nothing to press yet: the finger comes off and waits.
+            if (hand_.busy() || hand_.fingerDown()) {
+                hand_.Abort();
+                if (lastStyle_) lastStyle_->Interrupted();
+            }
+            return true;
+        }
         if (!button) continue;
         // A gesture of the game under way is cut short: the finger comes off first.
         if ((hand_.busy() || hand_.fingerDown()) && hand_.what() != obstacle.name) {

@@ -8,7 +8,9 @@
 #include "game/session/UIManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"
+#include "platform/sdk/AdsOverlay.hpp"
 #include "platform/ui/Button.hpp"
+#include "services/ads/AdsManagerWrapper.hpp"
 #include "services/rateus/RateUsManager.hpp"
 
 namespace game::bot {
@@ -33,6 +35,26 @@ engine::Button* FindButton(engine::GameObject& root, const std::string& preferre
 
 std::vector<Obstacle> DefaultObstacles() {
     std::vector<Obstacle> list;
+    // A full-screen ad covers everything else: its close button, once the countdown has run out.
+    list.push_back({"ad",
+                    [](engine::World& world) -> engine::Button* {
+                        auto* overlay = world.GetSystem<engine::sdk::AdsOverlay>();
+                        engine::sdk::AdOverlayView* ad = overlay ? overlay->fullScreen() : nullptr;
+                        if (!ad || !ad->closable() || !Clickable(ad->closeButton.get())) return nullptr;
+                        return ad->closeButton.get();
+                    },
+                    [](engine::World& world) {
+                        auto* overlay = world.GetSystem<engine::sdk::AdsOverlay>();
+                        return overlay && overlay->fullScreen() != nullptr;
+                    }});
+    // The no-internet panel, when it can be closed.
+    list.push_back({"no-internet panel", [](engine::World&) -> engine::Button* {
+                        AdsManagerWrapper* ads = AdsManagerWrapper::Instance.get();
+                        if (!ads || !ads->NoInternetPanel || !ads->NoInternetPanel->activeInHierarchy()) return nullptr;
+                        if (!ads->NoInternetPanelCloseButton || !ads->NoInternetPanelCloseButton->activeInHierarchy())
+                            return nullptr;
+                        return FindButton(*ads->NoInternetPanelCloseButton);
+                    }});
     list.push_back({"mode screen", [](engine::World& world) -> engine::Button* {
                         ModesManager* modes = world.FindObjectOfType<ModesManager>();
                         if (!modes || !modes->screenOn()) return nullptr;

@@ -104,6 +104,35 @@ void UIManager::Awake() {
     if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.machineGun")) thirdGunUnlockAfterLevels = *v;
     if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.akm")) forthGunUnlockAfterLevels = *v;
     if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.bazooka")) fifthGunUnlockAfterLevels = *v;
+    ListenToAds();
+}
+
+void UIManager::ListenToAds() {
+    engine::Ref<UIManager> self(this);
+    auto controls = [self](bool gameOver, bool stopGunAnyMode, bool stopGunInGunsMode) {
+        return [self, gameOver, stopGunAnyMode, stopGunInGunsMode] {
+            UIManager* flow = self.get();
+            if (!flow) return;
+            GamePlayManager* session = Session();
+            if ((stopGunAnyMode || (stopGunInGunsMode && InGunsMode())) && session && session->_gunSprint)
+                session->_gunSprint->ResetData();
+            if (flow->playerController) flow->playerController->IsGameOver = gameOver;
+        };
+    };
+    auto listen = [this](engine::Event& e, std::function<void()> fn) {
+        adsSubscriptions_.push_back({&e, e.Subscribe(std::move(fn))});
+    };
+    listen(InGameAd::PeriodicAdBreakStarted, controls(true, false, true));
+    listen(InGameAd::WinScreenAdBreakStarted, controls(true, true, false));
+    // A break ends 0.5 s after its request, while the ad itself may still be up: the controls
+    // come back when the ad is gone.
+    listen(InGameAd::AdBreakEnded, [self, back = controls(false, false, false)] {
+        if (!Korv_AdsManager::IsFullScreenAdShown()) back();
+    });
+    listen(Korv_AdsManager::FullScreenAdOpened, controls(true, false, false));
+    listen(Korv_AdsManager::FullScreenAdClosed, controls(false, false, false));
+    listen(AdsManagerWrapper::EnableControlsRequested, controls(false, false, false));
+    listen(AdsManagerWrapper::DisableControlsRequested, controls(true, false, false));
 }
 
 void UIManager::Start() {
@@ -117,6 +146,8 @@ void UIManager::Start() {
 }
 
 void UIManager::OnDestroy() {
+    for (auto& [event, token] : adsSubscriptions_) event->Unsubscribe(token);
+    adsSubscriptions_.clear();
     // Level assets belong to the world; the ones this flow loaded go once its scene is gone.
     std::vector<std::string> names;
     for (int index : loadedLevels_)

@@ -16,6 +16,7 @@
 
 #include "game/progress/StoreKeys.hpp"
 #include "platform/core/Component.hpp"
+#include "platform/core/Event.hpp"
 #include "platform/core/Object.hpp"
 #include "platform/core/Routine.hpp"
 #include "platform/core/TypeRegistry.hpp"
@@ -121,6 +122,9 @@ private:
 
     engine::Ref<engine::GameObject> currentLevel_;
     int currentLevelIndex_ = -1;
+    // What this flow listens to from the ads: their breaks and the no-internet panel's buttons.
+    std::vector<std::pair<engine::Event*, engine::Event::Token>> adsSubscriptions_;
+    void ListenToAds();
     std::set<int> loadedLevels_;  // level references this level flow has loaded (or is loading)
     std::set<int> playedInScene_; // in-scene levels switched on since the scene loaded
     int random_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
 #include "services/ads/AdsManagerWrapper.hpp"
+#include "services/ads/MyAdsManagernew.hpp"
 
 namespace game {
 
@@ -52,12 +53,12 @@ void Korv_AdsManager::RequestRewardVideo() {
 
 bool Korv_AdsManager::IsRewardedVideoAvailable() {
     return IsInternetAvailable() && Config() && !Key(AD_Placeholders::HideAllAds) && Key(AD_Placeholders::CanShowRewarded) &&
-           Wrapper() && Wrapper()->isRewardedVideoAvailable();
+           Wrapper() && Wrapper()->IsRewardedVideoAvailable();
 }
 
 void Korv_AdsManager::ShowRewardedVideo(std::function<void()> rewardedFuction) {
     if (!IsInternetAvailable() || !Config() || Key(AD_Placeholders::HideAllAds) || !Key(AD_Placeholders::CanShowRewarded)) return;
-    if (auto* w = Wrapper()) w->ShowRewardedVideo(std::move(rewardedFuction));
+    if (auto* w = Wrapper()) w->ShowRewardedVideo(std::move(rewardedFuction), {});
     else engine::Log::Info("Ads Instance Not Found!");
 }
 
@@ -65,9 +66,11 @@ void Korv_AdsManager::ShowBanner() {
     if (!IsInternetAvailable() || RemoveAds() || !Config() || Key(AD_Placeholders::HideAllAds) ||
         !Key(AD_Placeholders::CanShowBanner))
         return;
-    // The second network's banner (ShowAdmobBanner) comes with its manager.
-    if (Key(AD_Placeholders::ShowAdmobBanner)) return;
-    if (auto* w = Wrapper()) w->ShowBanner();
+    if (Key(AD_Placeholders::ShowAdmobBanner)) {
+        if (auto* second = MyAdsManagernew::Instance()) second->RequestAndShowAdmobBanner();
+        return;
+    }
+    if (auto* w = Wrapper()) w->ShowBanner(engine::MediationBannerPosition::BottomCenter);
 }
 
 void Korv_AdsManager::HideBanner() {
@@ -78,6 +81,19 @@ void Korv_AdsManager::HideBanner() {
     }
     if (auto* w = Wrapper()) w->HideBanner();
     else engine::Log::Info("NO Banner Ads to Hide Or Instance Found");
+}
+
+void Korv_AdsManager::ShowAppOpen(AD_Placeholders sequenceID) {
+    if (!IsInternetAvailable() || RemoveAds() || !Config() || Key(AD_Placeholders::HideAllAds) ||
+        !Key(AD_Placeholders::CanShowAppOpen) || !Key(sequenceID))
+        return;
+    if (auto* second = MyAdsManagernew::Instance()) second->RequestAndShowOpenAppAd();
+}
+
+void Korv_AdsManager::SetFullScreenAdShown(bool shown) {
+    if (shown == fullScreenAdShown_) return;
+    fullScreenAdShown_ = shown;
+    (shown ? FullScreenAdOpened : FullScreenAdClosed).Invoke();
 }
 
 void Korv_AdsManager::CheckNetworkConnection() {
