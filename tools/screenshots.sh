@@ -31,6 +31,12 @@ shoot kick 2.75 --scene Gameplay --input "$scripts/kick.json"
 shoot web 3.1 --scene Gameplay --pref FirstUse=1 --pref "Web Shooter=1" --pref "Web ShooterC=1" --pref SelectedMode=2 \
   --input "$scripts/web.json"
 shoot whip 3.1 --scene Gameplay --pref FirstUse=1 --pref Hunter=1 --pref HunterC=1 --pref SelectedMode=8 --input "$scripts/web.json"
+shoot gun 2.62 --scene Gameplay --pref FirstUse=1 --pref GunsMode=1 --pref GunsModeC=1 --pref SelectedMode=1 --pref UnclockGun2=1 \
+  --pref UnlockedGuns=1 --pref CurrentGun=2 --input "$scripts/gun.json"
+shoot electric 2.9 --scene Gameplay --pref FirstUse=1 --pref "Electric Gun=1" --pref "Electric GunC=1" --pref SelectedMode=6 \
+  --input "$scripts/electric.json"
+shoot flame 2.6 --scene Gameplay --pref FirstUse=1 --pref "Flame Thrower=1" --pref "Flame ThrowerC=1" --pref SelectedMode=7 \
+  --input "$scripts/flame.json"
 shoot store 2.2 --scene Gameplay --pref LevelNum=4 --pref SelectedMode=1 --pref FirstUse=1 --pref GunsModeC=1 --pref Tutorial=6 \
   --pref UnclockGun1=1 --pref UnclockGun2=1 --pref UnlockedGuns=2 --input "$scripts/store.json"
 shoot dent 1.6 --scene DentRange
