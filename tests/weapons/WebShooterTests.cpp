@@ -6,8 +6,11 @@
 #include "game/attacks/CurveLastPoints.hpp"
 #include "game/attacks/LineRendereMesh.hpp"
 #include "game/attacks/ShootingController.hpp"
+#include "game/props/BreakableObjectHandler.hpp"
+#include "game/props/ExplosiveBarrel.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/MuscleRig.hpp"
+#include "platform/physics/CapsuleCollider.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/LineRenderer.hpp"
@@ -321,6 +324,52 @@ TEST(LineRendereMeshTest, TheTetherRunsToTheShoeAndFacesIt) {
     EXPECT_EQ(line.GetPosition(0), Vec3(1, 2, 3));
     EXPECT_EQ(line.GetPosition(1), Vec3(6, 2, 3));
     EXPECT_LT(Vec3::Distance(from.transform().forward(), Vec3(1, 0, 0)), 1e-4f);
+}
+
+} // namespace
+} // namespace weapontest
+
+namespace weapontest {
+namespace {
+
+// A breakable panel and a barrel with its charge in front of the camera.
+GameObject& MakePanel(World& world, Vec3 at) {
+    GameObject& panel = world.CreateObject("Panel");
+    panel.transform().SetPosition(at);
+    panel.AddComponent<BoxCollider>().SetSize({1, 1, 0.1f});
+    GameObject& pieces = world.CreateObject("Pieces");
+    pieces.transform().SetParent(&panel.transform(), false);
+    pieces.SetActive(false);
+    panel.AddComponent<BreakableObjectHandler>().BreakedParts = &pieces;
+    return panel;
+}
+
+TEST_F(WebTest, HoldingOverABreakableBreaksItAndLetsGoOfIt) {
+    GameObject& panel = MakePanel(world, {0, 1.3f, 0});
+    Frame();
+    Press(ScreenOf({0, 1.3f, 0}));
+    Frames(2);
+    EXPECT_TRUE(panel.GetComponent<BreakableObjectHandler>()->isBroken());
+    EXPECT_TRUE(panel.transform().GetChild(0)->gameObject().activeSelf()) << "the pieces";
+    EXPECT_NE(web->currentTarget.get(), &panel.transform()) << "the web lets go of what it broke";
+    EXPECT_FALSE(web->grabbing);
+}
+
+TEST_F(WebTest, HoldingOverABarrelSetsItOffOnce) {
+    characterscript* near = AddRagdoll({1.5f, 0, 1}, "Near");
+    GameObject& barrel = world.CreateObject("Barrel");
+    barrel.tag = "Barrel";
+    barrel.transform().SetPosition({0, 1.3f, 0});
+    barrel.AddComponent<CapsuleCollider>();
+    auto& charge = barrel.AddComponent<ExplosiveBarrel>();
+    charge.explosionLayers = LayerMask::GetMask({"Enemy"});
+    Frame();
+    Press(ScreenOf({0, 1.3f, 0}));
+    Frames(3);
+    EXPECT_TRUE(charge.hasExploded);
+    EXPECT_TRUE(near->IsDead) << "the blast, not the web";
+    EXPECT_EQ(GlobalThread::KilledRagDolls(), 1);
+    EXPECT_EQ(web->currentTarget.get(), nullptr);
 }
 
 } // namespace

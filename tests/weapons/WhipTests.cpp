@@ -5,9 +5,11 @@
 #include "weapons/WebFixture.hpp"
 
 #include "game/attacks/HunterController.hpp"
+#include "game/props/BreakableObjectHandler.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/MuscleRig.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/physics/SphereCollider.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 
@@ -175,6 +177,28 @@ TEST(WhipImagesTest, ImagesOverlapOnlyWhenTheirRectanglesShareAnInside) {
         EXPECT_EQ(HunterController::AreImagesOverlapping(a, b), oc.overlap) << oc.name;
     }
     EXPECT_FALSE(HunterController::AreImagesOverlapping(nullptr, nullptr));
+}
+
+} // namespace
+} // namespace weapontest
+
+namespace weapontest {
+namespace {
+
+TEST_F(WhipTest, ABrokenPropStaysUnderTheWhipAndIsHitAgainEveryStep) {
+    Frame();
+    RunUntilReady();
+    // A round prop: its collider stays on after the break, so it stays under the aim.
+    GameObject& panel = world.CreateObject("Vase");
+    panel.transform().SetPosition({0, 1.3f, 0});
+    panel.AddComponent<SphereCollider>().SetRadius(0.5f);
+    auto& breakable = panel.AddComponent<BreakableObjectHandler>();
+    Frame();
+    Press(ScreenOf({0, 1.3f, 0}));
+    Frames(2);
+    EXPECT_TRUE(breakable.isBroken());
+    EXPECT_EQ(whip->currentTarget.get(), &panel.transform()) << "kept: the next step breaks it again";
+    EXPECT_FALSE(log->Contains("Grabbing Object Condition met")) << "a step that breaks stops there";
 }
 
 } // namespace

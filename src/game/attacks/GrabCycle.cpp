@@ -3,20 +3,20 @@
 #include "game/progress/GameTypes.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
+#include "game/props/BreakableObjectHandler.hpp"
+#include "game/props/EffectingObjectsHandler.hpp"
+#include "game/props/ExplosiveBarrel.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/MuscleRig.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
-#include "platform/core/TypeRegistry.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Camera.hpp"
-
-#include <string_view>
 
 namespace game {
 
@@ -52,25 +52,26 @@ void TreatRootAnimator(engine::GameObject& root, const GrabRules& rules) {
     animator->SetEnabled(true);
 }
 
-// Props of later kinds are reached through the registry by type and method name until their
-// rooms are in, so the grab works with whatever kinds the level holds.
-bool CallOn(engine::GameObject& object, std::string_view typeName, std::string_view method) {
-    for (const auto& c : object.components()) {
-        if (c->GetType().name != typeName) continue;
-        engine::CallMethod(*c, method);
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // --- props ----------------------------------------------------------------------------------------
 
 namespace prop {
-bool HitInteractive(engine::GameObject& object) { return CallOn(object, "EffectingObjectsHandler", "OnHitBullet"); }
-bool Break(engine::GameObject& object) { return CallOn(object, "BreakableObjectHandler", "BreakObject"); }
-bool Explode(engine::GameObject& object) { return CallOn(object, "ExplosiveBarrel", "Explode"); }
+bool HitInteractive(engine::GameObject& object) {
+    auto* handler = object.GetComponent<EffectingObjectsHandler>();
+    if (handler) handler->OnHitBullet();
+    return handler != nullptr;
+}
+bool Break(engine::GameObject& object) {
+    auto* breakable = object.GetComponent<BreakableObjectHandler>();
+    if (breakable) breakable->BreakObject();
+    return breakable != nullptr;
+}
+bool Explode(engine::GameObject& object) {
+    auto* charge = object.GetComponent<ExplosiveBarrel>();
+    if (charge) charge->Explode();
+    return charge != nullptr;
+}
 } // namespace prop
 
 bool FlameSelected() { return Prefs::GetInt(keys::CurrentGun, 0) == static_cast<int>(GunType::Fire); }
