@@ -129,7 +129,7 @@ TEST_F(TempSets, LoadsByNameOnceAndReportsBadFiles) {
         const char* name;
         const char* expected;
     } bad[] = {{"Missing", "Missing.json: cannot open the animation set"},
-               {"Garbled", "Garbled.json: not valid JSON"},
+               {"Garbled", "Garbled.json:1:4: not valid JSON"},
                {"../Good", "'../Good' is not a valid animation set name"},
                {"/etc/passwd", "is not a valid animation set name"}};
     for (const Bad& b : bad) {

@@ -187,7 +187,7 @@ TEST(GameApp, ABadAppSettingsFileIsRefusedBeforeTheStoreOpens) {
         {R"({"targetFrameRate": "fast"})", "targetFrameRate: expected an integer, got a string"},
         {R"({"identifer": "com.typo"})", "identifer: unknown key"},
         {R"(["Tiny"])", "expected a JSON object"},
-        {"{\n  \"startScene\": \"Tiny\",\n}", "line 3"},
+        {"{\n  \"startScene\": \"Tiny\",\n}", "':3:1: not valid JSON"},
     };
     for (const Case& c : cases) {
         TinyContent content(c.settings);

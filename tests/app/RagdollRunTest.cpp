@@ -46,6 +46,8 @@ TEST_P(RagdollBadInput, ExitsWith2NamingTheCulpritAndWritesNoStore) {
     dir.Write("array.json", "[1, 2, 3]\n");
     dir.Write("nested.json", "{\"ShowAds\": {\"on\": true}}\n");
     dir.Write("badevent.json", "{\"events\": [{\"t\": 1.0, \"type\": \"jump\", \"x\": 1, \"y\": 2}]}\n");
+    dir.Write("huge.json", "{\"events\": [{\"t\": 1e400, \"type\": \"down\", \"x\": 1, \"y\": 2}],\n \"AdTimer\": 1e400}\n");
+    dir.Write("deep.json", std::string(100000, '[') + std::string(100000, ']'));
     const fs::path data = dir / "data";
     // A preset that would land in the store if the run got that far.
     std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir", data.string(), "--pref", "probe=1"};
@@ -64,33 +66,39 @@ TEST_P(RagdollBadInput, ExitsWith2NamingTheCulpritAndWritesNoStore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RagdollBadInput,
-    testing::Values(BadRun{"UnknownOption", {"--turbo"}, {"unknown option '--turbo'"}},
-                    BadRun{"MissingValue", {"--seed"}, {"--seed needs a value"}},
-                    BadRun{"FpsZero", {"--fps", "0"}, {"--fps", "'0'"}},
-                    BadRun{"FpsNegative", {"--fps", "-30"}, {"--fps", "'-30'"}},
-                    BadRun{"FpsNotANumber", {"--fps", "sixty"}, {"--fps", "'sixty'"}},
-                    BadRun{"FramesNotANumber", {"--frames", "ten"}, {"--frames", "'ten'"}},
-                    BadRun{"PrefWithoutEquals", {"--pref", "volume"}, {"--pref", "'volume'", "'='"}},
-                    BadRun{"InputMissing", {"--input", "{dir}/absent.json"}, {"--input", "{dir}/absent.json"}},
-                    BadRun{"InputMalformed", {"--input", "{dir}/malformed.json"}, {"--input", "malformed.json", "line 3"}},
-                    BadRun{"InputBadEvent", {"--input", "{dir}/badevent.json"}, {"--input", "badevent.json", "events[0].type"}},
-                    BadRun{"RemoteConfigNotAnObject",
-                           {"--remote-config", "{dir}/array.json"},
-                           {"--remote-config", "array.json", "expected a JSON object"}},
-                    BadRun{"RemoteConfigNestedValue",
-                           {"--remote-config", "{dir}/nested.json"},
-                           {"--remote-config", "nested.json", "\"ShowAds\""}},
-                    BadRun{"RemoteConfigMalformed",
-                           {"--remote-config", "{dir}/malformed.json"},
-                           {"--remote-config", "malformed.json", "line 3"}},
-                    BadRun{"AdsMissing", {"--ads", "{dir}/absent.json"}, {"--ads", "absent.json"}},
-                    BadRun{"AdsNotAnObject", {"--ads", "{dir}/array.json"}, {"--ads", "array.json", "expected a JSON object"}},
-                    BadRun{"LogUnwritable", {"--log", "{dir}/no/such/folder/log.jsonl"}, {"--log", "log.jsonl"}},
-                    BadRun{"LogIsAFolder", {"--log", "{dir}"}, {"--log"}},
-                    BadRun{"PrefsOutUnwritable", {"--prefs-out", "{dir}/no/such/prefs.json"}, {"--prefs-out", "prefs.json"}},
-                    BadRun{"UiOutIsAFolder", {"--ui-out", "{dir}"}, {"--ui-out", "is a folder"}},
-                    BadRun{"UnknownScene", {"--scene", "NoSuchScene"}, {"--scene", "NoSuchScene"}},
-                    BadRun{"ContentMissing", {"--content", "{dir}/nothing"}, {"--content", "nothing"}}),
+    testing::Values(
+        BadRun{"UnknownOption", {"--turbo"}, {"unknown option '--turbo'"}},
+        BadRun{"MissingValue", {"--seed"}, {"--seed needs a value"}}, BadRun{"FpsZero", {"--fps", "0"}, {"--fps", "'0'"}},
+        BadRun{"FpsNegative", {"--fps", "-30"}, {"--fps", "'-30'"}},
+        BadRun{"FpsNotANumber", {"--fps", "sixty"}, {"--fps", "'sixty'"}},
+        BadRun{"FramesNotANumber", {"--frames", "ten"}, {"--frames", "'ten'"}},
+        BadRun{"PrefWithoutEquals", {"--pref", "volume"}, {"--pref", "'volume'", "'='"}},
+        BadRun{"InputMissing", {"--input", "{dir}/absent.json"}, {"--input", "{dir}/absent.json"}},
+        BadRun{"InputMalformed", {"--input", "{dir}/malformed.json"}, {"--input", "malformed.json:3:", "not valid JSON"}},
+        BadRun{"InputBadEvent", {"--input", "{dir}/badevent.json"}, {"--input", "badevent.json", "events[0].type"}},
+        BadRun{"RemoteConfigNotAnObject",
+               {"--remote-config", "{dir}/array.json"},
+               {"--remote-config", "array.json", "expected a JSON object"}},
+        BadRun{"RemoteConfigNestedValue",
+               {"--remote-config", "{dir}/nested.json"},
+               {"--remote-config", "nested.json", "\"ShowAds\""}},
+        BadRun{"RemoteConfigMalformed",
+               {"--remote-config", "{dir}/malformed.json"},
+               {"--remote-config", "malformed.json':3:", "not valid JSON"}},
+        BadRun{"AdsMissing", {"--ads", "{dir}/absent.json"}, {"--ads", "absent.json"}},
+        BadRun{"AdsNotAnObject", {"--ads", "{dir}/array.json"}, {"--ads", "array.json", "expected a JSON object"}},
+        BadRun{"LogUnwritable", {"--log", "{dir}/no/such/folder/log.jsonl"}, {"--log", "log.jsonl"}},
+        BadRun{"LogIsAFolder", {"--log", "{dir}"}, {"--log"}},
+        BadRun{"PrefsOutUnwritable", {"--prefs-out", "{dir}/no/such/prefs.json"}, {"--prefs-out", "prefs.json"}},
+        BadRun{"UiOutIsAFolder", {"--ui-out", "{dir}"}, {"--ui-out", "is a folder"}},
+        BadRun{"UnknownScene", {"--scene", "NoSuchScene"}, {"--scene", "NoSuchScene"}},
+        BadRun{"ContentMissing", {"--content", "{dir}/nothing"}, {"--content", "nothing"}},
+        // Numbers past double range and deep nesting are refused like any other fault.
+        BadRun{"InputNumberTooBig", {"--input", "{dir}/huge.json"}, {"--input", "huge.json:1:", "1e400"}},
+        BadRun{"RemoteConfigNumberTooBig", {"--remote-config", "{dir}/huge.json"}, {"--remote-config", "huge.json':1:"}},
+        BadRun{"AdsNumberTooBig", {"--ads", "{dir}/huge.json"}, {"--ads", "huge.json':1:", "1e400"}},
+        BadRun{"InputTooDeep", {"--input", "{dir}/deep.json"}, {"--input", "deep.json", "nested deeper than"}},
+        BadRun{"AdsTooDeep", {"--ads", "{dir}/deep.json"}, {"--ads", "deep.json", "nested deeper than"}}),
     [](const testing::TestParamInfo<BadRun>& p) { return p.param.name; });
 
 TEST(RagdollRun, RunsTheFramesAndSaysWhatHappened) {
@@ -272,6 +280,28 @@ TEST(RagdollRun, HelpExitsZero) {
     ProcessResult r = Ragdoll({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("--remote-config FILE"), std::string::npos);
+}
+
+TEST(RagdollRun, ALevelFileThatFailsToLoadIsNamedAndSkipped) {
+    // The shipped content with its first level broken: a number past double range, which only
+    // the loading thread reads. The run names the file, goes on to the next level and plays.
+    TestFolder dir;
+    const fs::path content = dir / "content";
+    fs::copy(RAGDOLL_CONTENT_DIR, content, fs::copy_options::recursive);
+    std::string level = ReadFile(content / "levels" / "Level01.json");
+    const size_t at = level.find("\"position\": [");
+    ASSERT_NE(at, std::string::npos);
+    level.insert(at + 13, "1e400, ");
+    dir.Write("content/levels/Level01.json", level);
+    ProcessResult r =
+        Ragdoll({"--headless", "--autoplay", "--seconds", "30", "--seed", "4", "--scene", "Gameplay", "--content",
+                 content.string(), "--data-dir", (dir / "data").string(), "--prefs-out", (dir / "prefs.json").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("Level Level01 did not load: content/levels/Level01.json:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("number overflow parsing '1e400'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipping level Level01"), std::string::npos) << r.err;
+    const nlohmann::json prefs = nlohmann::json::parse(ReadFile(dir / "prefs.json"));
+    EXPECT_GE(prefs.value("LevelNum", 0), 2) << "the bot played on past the broken level";
 }
 
 } // namespace

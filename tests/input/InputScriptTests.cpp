@@ -35,7 +35,7 @@ TEST(InputScript, ReadsEventsWithDefaults) {
 
 TEST(InputScript, ErrorsNameTheFileTheEventAndTheField) {
     const std::pair<const char*, const char*> table[] = {
-        {"{", "input.json: not valid JSON"},
+        {"{", "input.json:1:2: not valid JSON"},
         {"[]", "input.json: expected an object"},
         {R"({"evnts":[]})", "input.json: evnts: unknown field"},
         {R"({})", "input.json: events: missing"},

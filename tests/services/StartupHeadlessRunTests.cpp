@@ -157,7 +157,7 @@ TEST(StartupRun, ABadRemoteConfigurationFileIsRefused) {
          "\"mode_config_json\": expected the mode configuration as a string"},
         {R"({"CanShowIntersitial": true})", "\"CanShowIntersitial\": unknown key"},
         {R"([true])", "expected a JSON object"},
-        {"{\n  \"AdTimer\": 30,\n}", "line 3"},
+        {"{\n  \"AdTimer\": 30,\n}", "':3:1: not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,5 +1,7 @@
 #include "frontends/app/InputFiles.hpp"
 
+#include "platform/core/JsonText.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -30,30 +32,9 @@ bool ReadJsonFile(const std::filesystem::path& file, std::string_view what, nloh
         error = FileLabel(what, file) + ": cannot read the file";
         return false;
     }
-    const std::string text = buffer.str();
-    try {
-        out = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte is the 1-based offset of the character the parser stopped at.
-        size_t stop = e.byte == 0 ? 0 : std::min(static_cast<size_t>(e.byte - 1), text.size());
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < stop; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        // Keep nlohmann's reason, without its own "[json.exception...] ... column N: " prefix.
-        std::string reason = e.what();
-        size_t at = reason.find("column ");
-        if (at != std::string::npos) at = reason.find(": ", at);
-        if (at != std::string::npos) reason = reason.substr(at + 2);
-        error = FileLabel(what, file) + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-                ": malformed JSON: " + reason;
-        return false;
-    }
+    auto parsed = engine::ParseJsonText(buffer.str(), FileLabel(what, file), error);
+    if (!parsed) return false;
+    out = std::move(*parsed);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "game/modes/ModeConfig.hpp"
 
+#include "platform/core/JsonText.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
 #include "platform/core/Log.hpp"
@@ -58,13 +59,9 @@ std::optional<std::vector<Modes>> ModeConfig::LoadCachedModeArray() {
 }
 
 bool ModeConfig::ParseModeArray(std::string_view text, std::vector<Modes>& out, std::string& error) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        error = e.what();
-        return false;
-    }
+    auto parsed = engine::ParseJsonText(text, "the mode configuration", error);
+    if (!parsed) return false;
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_array()) {
         error = std::string("expected a JSON array, found ") + doc.type_name();
         return false;

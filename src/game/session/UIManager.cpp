@@ -205,6 +205,8 @@ void UIManager::ActiveLevel() {
         engine::Log::Error("UIManager: level ", index, " is not in the list of ", count, "; picking from all levels");
         index = engine::Random::Global().Range(0, count);
     }
+    // Never a level whose file failed to load; SkipBrokenLevel stops before all of them are.
+    while (brokenLevels_.count(index) && static_cast<int>(brokenLevels_.size()) < count) index = (index + 1) % count;
     random_ = index;
     bool reload = false;
     try {
@@ -264,6 +266,7 @@ void UIManager::OnLevelload(int index, engine::GameObject* level, const std::str
     if (!level) {
         engine::Log::Error("Level ", Levels[index], " did not load: ", error);
         loadedLevels_.erase(index);
+        SkipBrokenLevel(index);
         return;
     }
     if (auto* ads = AdsManagerWrapper::Instance.get()) ads->LoadedSignal();
@@ -287,6 +290,20 @@ void UIManager::OnLevelload(int index, engine::GameObject* level, const std::str
     _leveldata = copy->GetComponent<LevelData>();
     if (!_leveldata) engine::Log::Error("Level ", Levels[index], " has no LevelData on its root");
     if (auto* session = Session()) session->AssignRagdollsData();
+}
+
+void UIManager::SkipBrokenLevel(int index) {
+    brokenLevels_.insert(index);
+    const int count = levelCount();
+    if (static_cast<int>(brokenLevels_.size()) >= count) {
+        engine::Log::Error("UIManager: no level of the list can be loaded; the game has nothing to play");
+        return;
+    }
+    // A broken file must not stop the game: the player goes on as if it were passed. The stored
+    // level moves past it in the ordered phase; the random phase picks again.
+    engine::Log::Warning("UIManager: skipping level ", Levels[index]);
+    if (!AllLevelCompleted() && LevelNum() == index) SetLevelNum(index + 1);
+    ActiveLevel();
 }
 
 void UIManager::ReleaseLevel(int index) {

@@ -118,6 +118,7 @@ private:
     void ShowRateUs();
     void EquipGun(int idx, bool rewarded);
     void ReleaseLevel(int index);
+    void SkipBrokenLevel(int index); // after its file failed to load
     engine::Routine ShowAdWithDelay();
 
     engine::Ref<engine::GameObject> currentLevel_;
@@ -127,6 +128,7 @@ private:
     void ListenToAds();
     std::set<int> loadedLevels_;  // level references this level flow has loaded (or is loading)
     std::set<int> playedInScene_; // in-scene levels switched on since the scene loaded
+    std::set<int> brokenLevels_;  // level files that failed to load since the scene loaded: skipped
     int random_ = 0;
     int inputValue_ = 0;
 };

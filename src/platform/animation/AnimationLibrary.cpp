@@ -1,5 +1,7 @@
 #include "platform/animation/AnimationLibrary.hpp"
 
+#include "platform/core/JsonText.hpp"
+
 #include "platform/animation/AnimationSetReader.hpp"
 #include "platform/core/Log.hpp"
 
@@ -54,16 +56,13 @@ bool AnimationLibrary::LoadDocument(const std::string& name, nlohmann::json& doc
         return false;
     }
     file = directory_ + "/" + name + ".json";
-    std::ifstream in(file);
-    if (!in) {
+    if (!std::ifstream(file)) {
         error = Concat(file, ": cannot open the animation set");
         return false;
     }
-    document = nlohmann::json::parse(in, nullptr, false);
-    if (document.is_discarded()) {
-        error = Concat(file, ": not valid JSON");
-        return false;
-    }
+    auto parsed = ReadJsonFile(file, file, error);
+    if (!parsed) return false;
+    document = std::move(*parsed);
     return true;
 }
 

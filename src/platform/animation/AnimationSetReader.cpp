@@ -1,5 +1,7 @@
 #include "platform/animation/AnimationSetReader.hpp"
 
+#include "platform/core/JsonText.hpp"
+
 #include "platform/core/Log.hpp"
 
 #include <cmath>
@@ -370,10 +372,8 @@ bool MergeIncludes(Reader& r, const json& doc, json& merged, const IncludeLoader
     return true;
 }
 
-} // namespace
-
-std::shared_ptr<AnimationSet> ReadAnimationSet(const json& document, const std::string& name, const std::string& file,
-                                               std::string& error, const IncludeLoader& includes) {
+std::shared_ptr<AnimationSet> ReadChecked(const json& document, const std::string& name, const std::string& file,
+                                          std::string& error, const IncludeLoader& includes) {
     Reader r(file, error);
     if (!document.is_object()) {
         r.Fail("(document)", "expected a JSON object");
@@ -387,6 +387,19 @@ std::shared_ptr<AnimationSet> ReadAnimationSet(const json& document, const std::
     set->source = file;
     if (!ReadParameters(r, merged, *set) || !ReadClips(r, merged, *set) || !ReadLayers(r, merged, *set)) return nullptr;
     return set;
+}
+
+} // namespace
+
+std::shared_ptr<AnimationSet> ReadAnimationSet(const json& document, const std::string& name, const std::string& file,
+                                               std::string& error, const IncludeLoader& includes) {
+    // The reader checks each field's type; this catches what a check missed, as a message.
+    try {
+        return ReadChecked(document, name, file, error, includes);
+    } catch (const json::exception& e) {
+        error = JsonFaultMessage(file, e);
+        return nullptr;
+    }
 }
 
 } // namespace engine

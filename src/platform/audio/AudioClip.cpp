@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.hpp"
 
+#include "platform/core/JsonText.hpp"
+
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -191,21 +193,21 @@ bool AudioClipLibrary::LoadFolder(const std::filesystem::path& folder, std::stri
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (auto& f : files) {
-        std::ifstream in(f);
-        nlohmann::json j;
-        try {
-            j = nlohmann::json::parse(in);
-        } catch (const nlohmann::json::parse_error& ex) {
-            error = f.string() + ": " + ex.what();
-            return false;
-        }
+        auto parsed = ReadJsonFile(f.string(), f.string(), error);
+        if (!parsed) return false;
+        const nlohmann::json& j = *parsed;
         if (!j.is_array()) {
             error = f.string() + ": expected an array of clip descriptions";
             return false;
         }
         for (size_t i = 0; i < j.size(); ++i) {
             std::string err;
-            AudioClipRef clip = SynthesizeClip(j[i], err);
+            AudioClipRef clip;
+            try {
+                clip = SynthesizeClip(j[i], err);
+            } catch (const nlohmann::json::exception& e) {
+                err = JsonFaultMessage("", e).substr(2);
+            }
             if (!clip) {
                 error = f.string() + ": [" + std::to_string(i) + "] " + err;
                 return false;

@@ -1,5 +1,7 @@
 #include "platform/content/ContentLibrary.hpp"
 
+#include "platform/core/JsonText.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -18,21 +20,8 @@ std::string ContentLibrary::DisplayName(std::string_view relative) const { retur
 
 std::shared_ptr<const nlohmann::json> ContentLibrary::Parse(std::string_view text, const std::string& displayName,
                                                             std::string& error) {
-    try {
-        return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.begin(), text.end()));
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte is the 1-based offset of the last character read; turn it into line and column.
-        size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
-        size_t newline = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-        size_t column = newline == std::string_view::npos ? at + 1 : at - newline;
-        // Keep nlohmann's description, without its own "[json.exception...] ... column N: " prefix.
-        std::string what = e.what();
-        if (size_t col = what.find("column "); col != std::string::npos)
-            if (size_t colon = what.find(": ", col); colon != std::string::npos) what = what.substr(colon + 2);
-        error = displayName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
-        return nullptr;
-    }
+    auto doc = ParseJsonText(text, displayName, error);
+    return doc ? std::make_shared<const nlohmann::json>(std::move(*doc)) : nullptr;
 }
 
 std::shared_ptr<const nlohmann::json> ContentLibrary::Read(const std::string& relative, std::string& error) const {

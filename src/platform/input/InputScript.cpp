@@ -1,5 +1,7 @@
 #include "platform/input/InputScript.hpp"
 
+#include "platform/core/JsonText.hpp"
+
 #include "platform/core/Log.hpp"
 
 #include <nlohmann/json.hpp>
@@ -57,20 +59,23 @@ std::string ReadEvent(const nlohmann::json& e, ScriptedPointerEvent& out) {
 
 } // namespace
 
+namespace {
+bool ReadScript(const nlohmann::json& doc, const std::string& fileName, InputScript& out, std::string& error);
+}
+
 bool InputScript::Parse(const std::string& text, const std::string& fileName, InputScript& out, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions to get the position of the fault.
-        try {
-            nlohmann::json again = nlohmann::json::parse(text);
-            (void)again;
-        } catch (const nlohmann::json::parse_error& e) {
-            error = Concat(fileName, ": not valid JSON: ", e.what());
-            return false;
-        }
-        error = Concat(fileName, ": not valid JSON");
+    auto parsed = ParseJsonText(text, fileName, error);
+    if (!parsed) return false;
+    try {
+        return ReadScript(*parsed, fileName, out, error);
+    } catch (const nlohmann::json::exception& e) {
+        error = JsonFaultMessage(fileName, e);
         return false;
     }
+}
+
+namespace {
+bool ReadScript(const nlohmann::json& doc, const std::string& fileName, InputScript& out, std::string& error) {
     if (!doc.is_object()) {
         error = Concat(fileName, ": expected an object {\"events\": [...]}");
         return false;
@@ -125,6 +130,7 @@ bool InputScript::Parse(const std::string& text, const std::string& fileName, In
     out = std::move(script);
     return true;
 }
+} // namespace
 
 bool InputScript::Load(const std::string& path, InputScript& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);

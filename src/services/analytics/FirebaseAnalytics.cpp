@@ -1,5 +1,6 @@
 #include "services/analytics/FirebaseAnalytics.hpp"
 
+#include "platform/core/JsonText.hpp"
 #include "game/progress/GlobalThread.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
@@ -34,13 +35,10 @@ void OnMainThread(engine::World& world, engine::Ref<FirebaseAnalytics> self, Fn 
 }
 
 bool IsJsonArray(const std::string& text, std::string& why) {
-    try {
-        const auto doc = nlohmann::json::parse(text);
-        if (doc.is_array()) return true;
-        why = std::string("a JSON ") + doc.type_name();
-    } catch (const nlohmann::json::exception& e) {
-        why = e.what();
-    }
+    const auto doc = engine::ParseJsonText(text, "mode_config_json", why);
+    if (!doc) return false;
+    if (doc->is_array()) return true;
+    why = std::string("a JSON ") + doc->type_name();
     return false;
 }
 
