@@ -37,19 +37,22 @@ TEST_F(LevelAssetTest, TheNextLevelReplacesAndReleasesThePreviousOne) {
     EXPECT_TRUE(assets().IsLoaded("L1"));
 }
 
-TEST_F(LevelAssetTest, ABrokenLevelFileIsReportedByNameAndThePreviousLevelStays) {
+TEST_F(LevelAssetTest, ABrokenLevelFileIsReportedByNameAndSkipped) {
     UseLevelAssets();
     WriteLevel("L1", 0, "{\"objects\": [ {\"name\": \"L1\", \"positon\": [0, 0, 0]} ]}");
     Load();
     Settle();
-    engine::Ref<engine::GameObject> first = flow()->currentLevel();
     KillAll();
     Run(1.0);
     Settle();
     EXPECT_TRUE(log->Contains("Level L1 did not load"));
     EXPECT_TRUE(log->Contains("levels/L1.json"));
-    EXPECT_TRUE(first) << "nothing replaced the previous level";
-    EXPECT_EQ(flow()->currentLevel(), first.get());
+    EXPECT_TRUE(log->Contains("skipping level L1"));
+    // The player goes on as if it were passed: the stored level moves past it and another level
+    // is on screen with ragdolls to attack.
+    EXPECT_EQ(UIManager::LevelNum(), 2);
+    EXPECT_TRUE(flow()->currentLevel());
+    EXPECT_FALSE(registry().empty());
 }
 
 TEST_F(LevelAssetTest, ARestartLoadsTheSameLevelAgain) {
