@@ -40,3 +40,8 @@ shoot flame 2.6 --scene Gameplay --pref FirstUse=1 --pref "Flame Thrower=1" --pr
 shoot store 2.2 --scene Gameplay --pref LevelNum=4 --pref SelectedMode=1 --pref FirstUse=1 --pref GunsModeC=1 --pref Tutorial=6 \
   --pref UnclockGun1=1 --pref UnclockGun2=1 --pref UnlockedGuns=2 --input "$scripts/store.json"
 shoot dent 1.6 --scene DentRange
+# The ads: a level with the mediation banner, and the periodic interstitial 3 s into the level.
+ads=(--pref AdOnWin=0 --pref AdStartsFromLevel=0 --pref AdTimer=3 --remote-config "$scripts/ads-remote-config.json"
+  --ads "$scripts/ads.json" --input "$scripts/close-modes-late.json")
+shoot banner 3.0 "${ads[@]}"
+shoot interstitial 7.0 "${ads[@]}"

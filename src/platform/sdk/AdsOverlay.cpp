@@ -153,8 +153,8 @@ void AdsOverlay::ShowStrip(const std::string& id, const std::string& label, Plac
     }
     GameObject* strip = nullptr;
     switch (place) {
-    case Place::Bottom: strip = &Box(world_, "AdBanner", Root(), {0, 0}, {1, 0}, {0, 84}, {0, 42}); break;
-    case Place::Top: strip = &Box(world_, "AdBanner", Root(), {0, 1}, {1, 1}, {0, 84}, {0, -42}); break;
+    case Place::Bottom: strip = &Box(world_, "AdBanner", Root(), {0, 0}, {1, 0}, {0, 56}, {0, 28}); break;
+    case Place::Top: strip = &Box(world_, "AdBanner", Root(), {0, 1}, {1, 1}, {0, 56}, {0, -28}); break;
     case Place::Centre: strip = &Box(world_, "AdRectBanner", Root(), {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 250}); break;
     }
     Fill(*strip, Color(0.16f, 0.42f, 0.86f, 1));
