@@ -117,7 +117,7 @@ struct HeavyCase {
 
 class HeavyHits : public ProjectileTest, public ::testing::WithParamInterface<HeavyCase> {};
 
-// A rocket, a thrown blade or a cannon ball puts the damage at 8 first: the first limb hit kills,
+// A rocket (its charge goes off too), a thrown blade or a cannon ball puts the damage at 8 first: the first limb hit kills,
 // in the branch up to level 25 and in the kill check after.
 TEST_P(HeavyHits, KillAFreshCharacterOnTheLeftHand) {
     UIManager::SetLevelNum(GetParam().level);
@@ -139,7 +139,8 @@ TEST_P(HeavyHits, KillAFreshCharacterOnTheLeftHand) {
 INSTANTIATE_TEST_SUITE_P(Projectiles, HeavyHits,
                          ::testing::Values(HeavyCase{"ThrownKnife", 12}, HeavyCase{"ThrownKnife", 30},
                                            HeavyCase{"CannonBall", 12}, HeavyCase{"CannonBall", 30},
-                                           HeavyCase{"ThrownShuriken", 3}),
+                                           HeavyCase{"ThrownShuriken", 3}, HeavyCase{"BazookaRocket", 12},
+                                           HeavyCase{"BazookaRocket", 30}),
                          [](const auto& p) { return std::string(p.param.projectile) + "Level" + std::to_string(p.param.level); });
 
 TEST_F(ProjectileTest, AHeadHitOnADeadCharacterRepeatsTheThrowButNotTheFeedback) {

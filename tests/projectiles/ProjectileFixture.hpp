@@ -13,6 +13,7 @@
 #include "game/modes/PlayerController.hpp"
 #include "game/progress/GlobalThread.hpp"
 #include "game/progress/Prefs.hpp"
+#include "game/props/RegisterPropsTypes.hpp"
 #include "game/ragdoll/RegisterRagdollTypes.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GamePlayManager.hpp"
@@ -72,6 +73,7 @@ protected:
         RegisterRenderTypes();
         RegisterRagdollTypes();
         RegisterEffectsTypes();
+        RegisterPropsTypes();
         RegisterAttackTypes();
         Prefs::Use(store.get());
         GlobalThread::ResetStatics();

@@ -1,33 +1,20 @@
 #include "game/attacks/ProjectileImpact.hpp"
 
 #include "game/attacks/AttackHost.hpp"
+#include "game/props/BreakableObjectHandler.hpp"
+#include "game/props/EffectingObjectsHandler.hpp"
+#include "game/props/ExplosiveBarrel.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
-#include "platform/core/TypeRegistry.hpp"
 #include "platform/core/World.hpp"
 #include "platform/math/Mathf.hpp"
 #include "platform/math/Quat.hpp"
 #include "platform/physics/Collision.hpp"
 
 #include <algorithm>
-#include <string_view>
 
 namespace game {
-
-namespace {
-
-engine::Component* FindByTypeName(engine::GameObject& object, std::string_view typeName) {
-    for (const auto& c : object.components())
-        if (c->GetType().name == typeName) return c.get();
-    return nullptr;
-}
-
-void Call(engine::GameObject& object, std::string_view typeName, std::string_view method) {
-    if (engine::Component* c = FindByTypeName(object, typeName)) engine::CallMethod(*c, method);
-}
-
-} // namespace
 
 float ImpactMarkScale::At(float distance) const {
     float t = 0;
@@ -35,20 +22,22 @@ float ImpactMarkScale::At(float distance) const {
     return minScale + (maxScale - minScale) * t;
 }
 
-bool CarriesExplosive(engine::GameObject& object) { return FindByTypeName(object, "ExplosiveBarrel") != nullptr; }
+bool CarriesExplosive(engine::GameObject& object) { return object.GetComponent<ExplosiveBarrel>() != nullptr; }
 
-void SetOffExplosive(engine::GameObject& object) { Call(object, "ExplosiveBarrel", "Explode"); }
+void SetOffExplosive(engine::GameObject& object) {
+    if (auto* charge = object.GetComponent<ExplosiveBarrel>()) charge->Explode();
+}
 
 void ReactToProp(engine::GameObject& projectile, const engine::Collision& collision, bool isRocket,
                  const engine::GameObject* impactMark, const ImpactMarkScale& scale) {
     if (!collision.transform) return;
     engine::GameObject& target = collision.transform->gameObject();
 
-    if (FindByTypeName(target, "BreakableObjectHandler")) {
+    if (auto* breakable = target.GetComponent<BreakableObjectHandler>()) {
         if (isRocket) SetOffExplosive(projectile);
-        Call(target, "BreakableObjectHandler", "BreakObject");
+        breakable->BreakObject();
     }
-    Call(target, "EffectingObjectsHandler", "OnHitBullet");
+    if (auto* prop = target.GetComponent<EffectingObjectsHandler>()) prop->OnHitBullet();
     if (target.CompareTag("Barrel")) SetOffExplosive(target);
     if (!target.CompareTag("wall")) return;
     if (isRocket) SetOffExplosive(projectile);

@@ -12,8 +12,6 @@
 #include "game/attacks/LineRendereMesh.hpp"
 #include "game/attacks/ShootingController.hpp"
 #include "game/attacks/ShurikenController.hpp"
-#include "game/props/deformablemesh.hpp"
-#include "game/props/demomeshdeformer.hpp"
 
 namespace game {
 void RegisterAttackTypes() {
@@ -30,7 +28,5 @@ void RegisterAttackTypes() {
     r.Ensure<CannonBall>();
     r.Ensure<Cannon>();
     r.Ensure<CollisionDetector>();
-    r.Ensure<deformablemesh>();
-    r.Ensure<demomeshdeformer>();
 }
 } // namespace game

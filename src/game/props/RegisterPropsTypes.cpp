@@ -9,6 +9,8 @@
 #include "game/props/SpecialTaskHandler.hpp"
 #include "game/props/Sphere.hpp"
 #include "game/props/ThrowObject.hpp"
+#include "game/props/deformablemesh.hpp"
+#include "game/props/demomeshdeformer.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
 namespace game {
@@ -24,6 +26,8 @@ void RegisterPropsTypes() {
     r.Ensure<Sphere>();
     r.Ensure<SpecialTaskHandler>();
     r.Ensure<RepeatingTask>();
+    r.Ensure<deformablemesh>();
+    r.Ensure<demomeshdeformer>();
 }
 
 } // namespace game
