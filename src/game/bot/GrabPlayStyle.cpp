@@ -2,6 +2,7 @@
 
 #include "game/attacks/GrabCycle.hpp"
 #include "game/bot/BotHand.hpp"
+#include "game/bot/ChargeTarget.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -92,6 +93,16 @@ void GrabPlayStyle::StartGesture(BotContext& ctx, double now) {
     for (size_t i = 0; i < alive.size() && !aim; ++i)
         aim = FindAimPoint(ctx.world, *camera, *alive[(first + i) % alive.size()], cycle.targetLayer, cycle.maxRange, ctx.random);
     if (!aim) {
+        // Nobody in sight: the barrel that blows them up, when there is one.
+        if (auto charge = FindChargePoint(ctx.world, *camera, cycle.targetLayer, cycle.maxRange)) {
+            aim_ = {};
+            held_ = *charge;
+            ctx.hand.Down(held_, name_);
+            engine::Log::Info("autoplay: the ", name_, " goes for a barrel");
+            state_ = State::Holding;
+            since_ = now;
+            return;
+        }
         retryAt_ = now + kRetry;
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "game/attacks/ThrownWeapon.hpp"
 #include "game/bot/BotHand.hpp"
+#include "game/bot/ChargeTarget.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
@@ -96,7 +97,19 @@ void ThrowPlayStyle::Play(BotContext& ctx) {
         engine::Camera* camera = weapon->mainCamera ? weapon->mainCamera.get() : engine::Camera::main(ctx.world);
         std::optional<AimPoint> aim = camera ? Target(ctx, *weapon, *camera) : std::nullopt;
         if (!aim) {
-            retryAt_ = now + kRetry;
+            // Nobody in sight: the barrel that blows them up, when there is one.
+            std::optional<engine::Vec2> charge;
+            if (camera) charge = FindChargePoint(ctx.world, *camera, weapon->targetLayer, weapon->maxRange);
+            if (!charge || InsideBlocker(*weapon, *charge)) {
+                retryAt_ = now + kRetry;
+                return;
+            }
+            at_ = *charge;
+            ctx.hand.Down(at_, name_);
+            ++throws_;
+            engine::Log::Info("autoplay: throws a ", name_, " at a barrel");
+            state_ = State::Down;
+            since_ = now;
             return;
         }
         at_ = aim->screen;
