@@ -323,3 +323,42 @@ TEST_F(AdsTest, TheSimulatedSecondNetworkDeliversOnItsThreadAndTheManagerOnTheMa
 
 } // namespace
 } // namespace adstest
+
+namespace adstest {
+namespace {
+
+// The store's rewarded gun, as the facade asks for it: the reward comes only once the simulated
+// video has run its course, in a frame after the SDK's event, and the next video is asked for.
+TEST_F(AdsTest, ARewardedVideoOfTheSimulatedNetworkRewardsAfterItsCountdown) {
+    auto& runtime = engine::sdk::SdkRuntime::Of(*world);
+    AdsScenario s;
+    s.initLatency = 0.2;
+    s.rewarded.latency = 0.5;
+    s.rewarded.countdown = 4;
+    runtime.Install<engine::MediationSdk>(std::make_shared<engine::sdk::MediationSimulated>(runtime, s));
+    AddConfig();
+    AddAds(false);
+    Run(0.8); // started, and the first video loaded
+    ASSERT_TRUE(Korv_AdsManager::IsRewardedVideoAvailable());
+    world->SetTimeScale(0); // the store is open
+    int rewards = 0;
+    Korv_AdsManager::ShowRewardedVideo([&] { ++rewards; });
+    Korv_AdsManager::RequestRewardVideo();
+    EXPECT_TRUE(Korv_AdsManager::IsFullScreenAdShown());
+    Run(3.9);
+    EXPECT_EQ(rewards, 0);
+    Run(0.2);
+    EXPECT_EQ(rewards, 1) << "the countdown runs on real time, the store's time scale of 0 does not hold it";
+    auto* ad = engine::sdk::AdsOverlay::Of(*world).fullScreen();
+    ASSERT_NE(ad, nullptr);
+    ad->closeButton->OnClick();
+    Frame();
+    Frame();
+    EXPECT_FALSE(Korv_AdsManager::IsFullScreenAdShown());
+    EXPECT_EQ(rewards, 1);
+    Run(0.6);
+    EXPECT_TRUE(Korv_AdsManager::IsRewardedVideoAvailable()) << "the next video was asked for and has loaded";
+}
+
+} // namespace
+} // namespace adstest
