@@ -29,7 +29,7 @@ namespace {
 
 // The template's game components (the character script and its head look-at) belong to the
 // game's own tests; here the file is built with the engine's types only.
-const std::set<std::string> kGameTypes = {"characterscript", "animatorIl"};
+const std::set<std::string> kGameTypes = {"characterscript", "animatorIl", "RagDollData"};
 
 nlohmann::json StripGameComponents(nlohmann::json o, std::set<std::string>& stripped) {
     if (o.contains("components")) {
@@ -167,7 +167,8 @@ TEST(RagdollTemplate, CharacterComponentIsWiredToTheParts) {
     nlohmann::json root = ReadContent("templates/Ragdoll.json")["objects"][0];
     std::set<std::string> stripped;
     StripGameComponents(root, stripped);
-    EXPECT_EQ(stripped, kGameTypes) << "the character script on the root, the head look-at beside the animator";
+    EXPECT_EQ(stripped, kGameTypes)
+        << "the character script on the root, the head look-at and the look list's entry beside the animator";
     const nlohmann::json* script = nullptr;
     for (auto& c : root["components"])
         if (c["type"] == "characterscript") script = &c["fields"];

@@ -80,12 +80,22 @@ TEST_F(KickTest, AKickKillsAtOnceAndTheOthersLookAtTheStruckPart) {
     EXPECT_TRUE(log->Contains("Successfully Hitted The Targeted Enemy ::: Middle"));
     EXPECT_TRUE(left->isLooking() && right->isLooking());
 
+    // The shipped ragdolls are on the session's look list, so its reset reaches them: 0.5 s after
+    // the kick their animators run again, while the heads are still turned.
+    EXPECT_EQ(session->RagDollLookatList.size(), 3u);
+    EXPECT_FLOAT_EQ(left->anim->speed, 0) << "frozen by the head turn";
+
     // The heads turn toward the struck part for a moment and are back in their pose about 0.7 s
     // after the kick, each in the frame its turn ends.
     const double struck = world.time().unscaledTime;
     for (int i = 0; i < 18; ++i) Frame();
     for (characterscript* other : {left, right})
         EXPECT_GT(Quat::Angle(other->affectedBone->rotation(), other->_originalRotationOfHeadBone), 5.0f) << "turned";
+    for (int i = 0; i < 15; ++i) Frame(); // 0.55 s
+    for (characterscript* other : {left, right}) {
+        EXPECT_TRUE(other->isLooking());
+        EXPECT_FLOAT_EQ(other->anim->speed, 1) << "the session's look reset";
+    }
     std::map<characterscript*, double> back;
     for (int i = 0; i < 60 && back.size() < 2; ++i) {
         Frame();

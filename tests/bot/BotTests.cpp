@@ -39,10 +39,13 @@ TEST(AutoplayRun, WinsLevelsFromAFreshStartHeadless) {
     for (std::string line; std::getline(lines, line);) {
         const std::string text = nlohmann::json::parse(line)["text"];
         hits += text.rfind("Successfully Hitted The Targeted Enemy ::: ", 0) == 0;
+        // A kicked barrel's blast: the ragdolls it took count as kicked.
+        if (const std::string took = "autoplay: the barrel took "; text.rfind(took, 0) == 0)
+            hits += std::stoi(text.substr(took.size()));
         closedModes += text == "autoplay: closes the mode screen with Card4";
         misses += text.find("autoplay: the kick missed") != std::string::npos;
     }
-    EXPECT_GE(hits, prefs.value("KilledRagdolls", 0)) << "every kill is a kick";
+    EXPECT_GE(hits, prefs.value("KilledRagdolls", 0)) << "every kill is a kick (on a ragdoll or a barrel)";
     EXPECT_EQ(closedModes, 1) << "the screen of the first start, through the stored mode's card";
     EXPECT_LE(misses, 1);
 }

@@ -9,6 +9,8 @@
 #include "platform/physics/CapsuleCollider.hpp"
 #include "platform/physics/Collider.hpp"
 
+#include <algorithm>
+
 namespace ragdolltest {
 namespace {
 
@@ -75,8 +77,10 @@ TEST_F(RagDollDataTest, StartsAnimatedWithCollidersOffAndJoinsTheLookList) {
     }
     EXPECT_FALSE(d.RbParent->isKinematic()) << "the root body stays physical";
     EXPECT_TRUE(d.Cpcollider->enabled());
-    ASSERT_EQ(session->RagDollLookatList.size(), 1u);
-    EXPECT_EQ(session->RagDollLookatList[0].get(), &d.transform());
+    // Once, next to the shipped ragdolls' own bodies, which join the list too.
+    EXPECT_EQ(std::count_if(session->RagDollLookatList.begin(), session->RagDollLookatList.end(),
+                            [&](const Ref<Transform>& t) { return t.get() == &d.transform(); }),
+              1);
     EXPECT_EQ(d.SelfAnimator.get(), simple.animator);
 
     d.EnableRagdoll();

@@ -3,6 +3,7 @@
 #include "game/attacks/KickController.hpp"
 #include "game/bot/BotHand.hpp"
 #include "game/modes/PlayerController.hpp"
+#include "game/props/ExplosiveBarrel.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GamePlayManager.hpp"
 #include "platform/core/GameObject.hpp"
@@ -15,19 +16,22 @@
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game::bot {
 
 namespace {
-constexpr float kSlideFrom = 70;      // pixels from the target where the finger goes down
-constexpr int kSlideSteps = 3;        // moves onto the target
-constexpr double kSlideStep = 0.04;   // real seconds between them
-constexpr double kHold = 0.12;        // on the target before lifting
-constexpr double kGiveUp = 1.5;       // held without anything to aim at: lift over the floor
-constexpr double kStartTimeout = 0.5; // a release the controller did not take
-constexpr double kTripTimeout = 40;   // longer than any trip the limb can make
-constexpr double kRetry = 0.25;       // nothing to aim at: look again after this
+constexpr float kSlideFrom = 70;         // pixels from the target where the finger goes down
+constexpr int kSlideSteps = 3;           // moves onto the target
+constexpr double kSlideStep = 0.04;      // real seconds between them
+constexpr double kHold = 0.12;           // on the target before lifting
+constexpr double kGiveUp = 1.5;          // held without anything to aim at: lift over the floor
+constexpr double kStartTimeout = 0.5;    // a release the controller did not take
+constexpr double kTripTimeout = 40;      // longer than any trip the limb can make
+constexpr double kRetry = 0.25;          // nothing to aim at: look again after this
+constexpr float kScreenMargin = 8;       // pixels kept from the screen's edges
+constexpr float kBarrelAimHeight = 0.5f; // the middle of a standing barrel above its base
 
 engine::Camera* AimCamera(engine::World& world, KickController& kick) {
     if (kick.mainCamera) return kick.mainCamera.get();
@@ -44,6 +48,8 @@ bool ControlsOn() {
 void KickPlayStyle::Interrupted() {
     state_ = State::Ready;
     aim_ = {};
+    barrel_ = nullptr;
+    livingAtKick_.clear();
 }
 
 void KickPlayStyle::Play(BotContext& ctx) {
@@ -79,7 +85,14 @@ void KickPlayStyle::Play(BotContext& ctx) {
         if (now - since_ < kHold) return;
         ctx.hand.Up(aim_.screen);
         ++kicks_;
-        engine::Log::Info("autoplay: kicks ", aim_.character->gameObject().name, " at ", aim_.part->gameObject().name);
+        if (barrel_) {
+            ++barrelKicks_;
+            livingAtKick_.clear();
+            for (characterscript* c : LivingRagdolls()) livingAtKick_.emplace_back(c);
+            engine::Log::Info("autoplay: kicks the barrel ", barrel_->gameObject().name);
+        } else {
+            engine::Log::Info("autoplay: kicks ", aim_.character->gameObject().name, " at ", aim_.part->gameObject().name);
+        }
         state_ = State::Released;
         since_ = now;
         return;
@@ -95,11 +108,21 @@ void KickPlayStyle::Play(BotContext& ctx) {
         return;
 
     case State::Travelling:
+        // The blast kills at once, on the frame the limb arrives.
+        if (barrel_ && barrel_->hasExploded && !livingAtKick_.empty()) {
+            const auto took = std::count_if(livingAtKick_.begin(), livingAtKick_.end(),
+                                            [](const engine::Ref<characterscript>& c) { return c && c->IsDead; });
+            engine::Log::Info("autoplay: the barrel took ", took, took == 1 ? " ragdoll" : " ragdolls");
+            livingAtKick_.clear();
+        }
         if (!kick->isReady() && now - since_ < kTripTimeout) return;
         if (aim_.character && !aim_.character->IsDead)
             engine::Log::Info("autoplay: the kick missed ", aim_.character->gameObject().name);
+        if (barrel_ && !barrel_->hasExploded)
+            engine::Log::Info("autoplay: the kick missed the barrel ", barrel_->gameObject().name);
         state_ = State::Ready;
         aim_ = {};
+        barrel_ = nullptr;
         return;
     }
 }
@@ -115,6 +138,12 @@ void KickPlayStyle::StartGesture(BotContext& ctx, double now) {
     std::optional<AimPoint> aim;
     for (size_t i = 0; i < alive.size() && !aim; ++i)
         aim = FindAimPoint(ctx.world, *camera, *alive[(first + i) % alive.size()], kick.targetLayer, AimRange(kick), ctx.random);
+    // A barrel when its blast takes more than one kick would, or when nobody is in sight.
+    barrel_ = nullptr;
+    if (auto barrel = FindBarrel(ctx); barrel && (barrel->catches >= 2 || !aim)) {
+        barrel_ = barrel->barrel;
+        aim = AimPoint{nullptr, &barrel->barrel->transform(), barrel->screen};
+    }
     if (!aim) {
         retryAt_ = now + kRetry;
         return;
@@ -135,6 +164,7 @@ void KickPlayStyle::StartGesture(BotContext& ctx, double now) {
 }
 
 bool KickPlayStyle::Track(BotContext& ctx) {
+    if (barrel_) return TrackBarrel(ctx);
     KickController* kick = KickController::Instance.get();
     engine::Camera* camera = kick ? AimCamera(ctx.world, *kick) : nullptr;
     if (!camera) return false;
@@ -153,6 +183,51 @@ bool KickPlayStyle::Track(BotContext& ctx) {
     return false;
 }
 
+std::optional<KickPlayStyle::BarrelAim> KickPlayStyle::FindBarrel(BotContext& ctx) const {
+    KickController* kick = KickController::Instance.get();
+    engine::Camera* camera = kick ? AimCamera(ctx.world, *kick) : nullptr;
+    if (!camera) return std::nullopt;
+    const std::vector<characterscript*> alive = LivingRagdolls();
+    auto& input = ctx.world.System<engine::InputSystem>();
+    const float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
+    std::optional<BarrelAim> best;
+    for (ExplosiveBarrel* barrel : ctx.world.FindObjectsOfType<ExplosiveBarrel>()) {
+        if (barrel->hasExploded || !barrel->gameObject().CompareTag("Barrel")) continue;
+        const engine::Vec3 centre = barrel->transform().position();
+        int catches = 0;
+        for (characterscript* c : alive) {
+            engine::Transform* hips = c->transform().FindDeep("mixamorig:Hips");
+            const engine::Vec3 body = hips ? hips->position() : c->transform().position();
+            catches += engine::Vec3::Distance(body, centre) < barrel->explosionRadius;
+        }
+        if (catches == 0 || (best && best->catches >= catches)) continue;
+        const engine::Vec3 s = camera->WorldToScreenPoint(centre + engine::Vec3{0, kBarrelAimHeight, 0});
+        if (s.z <= camera->nearClipPlane) continue;
+        const engine::Vec2 p{s.x, s.y};
+        if (p.x < kScreenMargin || p.y < kScreenMargin || p.x > w - kScreenMargin || p.y > h - kScreenMargin) continue;
+        if (!ScreenPointFree(ctx.world, p)) continue;
+        engine::RaycastHit hit;
+        if (!engine::Physics::Raycast(ctx.world, camera->ScreenPointToRay(p), hit, AimRange(*kick), kick->targetLayer) ||
+            !hit.transform || !hit.transform->IsChildOf(barrel->transform()))
+            continue;
+        best = BarrelAim{barrel, p, catches};
+    }
+    return best;
+}
+
+bool KickPlayStyle::TrackBarrel(BotContext& ctx) {
+    if (!barrel_ || barrel_->hasExploded) {
+        barrel_ = nullptr;
+        return false;
+    }
+    KickController* kick = KickController::Instance.get();
+    engine::Camera* camera = kick ? AimCamera(ctx.world, *kick) : nullptr;
+    if (!camera) return false;
+    const engine::Vec3 s = camera->WorldToScreenPoint(barrel_->transform().position() + engine::Vec3{0, kBarrelAimHeight, 0});
+    aim_.screen = {s.x, s.y};
+    return true;
+}
+
 void KickPlayStyle::LiftOverFloor(BotContext& ctx) {
     // Low on the screen the ray meets the floor close by: the limb is back soon.
     auto& input = ctx.world.System<engine::InputSystem>();
@@ -163,6 +238,7 @@ void KickPlayStyle::LiftOverFloor(BotContext& ctx) {
     state_ = State::Released;
     since_ = ctx.world.time().unscaledTime;
     aim_ = {};
+    barrel_ = nullptr;
 }
 
 } // namespace game::bot

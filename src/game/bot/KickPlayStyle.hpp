@@ -5,8 +5,19 @@
 //
 // The finger follows the part while it is down (ragdolls sway, heads turn). With nothing left to
 // aim at while the finger is down, it lifts over the floor, so the limb's trip stays short.
+//
+// A barrel in sight that would catch living ragdolls in its blast is kicked instead when it
+// catches two or more, or when no ragdoll is in sight at all.
 
 #include "game/bot/PlayStyle.hpp"
+#include "platform/core/Object.hpp"
+
+#include <optional>
+#include <vector>
+
+namespace game {
+class ExplosiveBarrel;
+}
 
 namespace game::bot {
 
@@ -17,6 +28,7 @@ public:
     void Interrupted() override;
 
     int kicks() const { return kicks_; }
+    int barrelKicks() const { return barrelKicks_; }
 
 private:
     enum class State { Ready, Sliding, Holding, Released, Travelling };
@@ -25,6 +37,14 @@ private:
     // Where the aimed part is now, re-aimed on any living ragdoll when it is out of sight.
     bool Track(BotContext& ctx);
     void LiftOverFloor(BotContext& ctx);
+    // The barrel worth kicking now, with the screen point to kick it at.
+    struct BarrelAim {
+        engine::Ref<ExplosiveBarrel> barrel;
+        engine::Vec2 screen;
+        int catches = 0; // living ragdolls in its blast
+    };
+    std::optional<BarrelAim> FindBarrel(BotContext& ctx) const;
+    bool TrackBarrel(BotContext& ctx);
 
     State state_ = State::Ready;
     double since_ = 0;   // real time the current state began
@@ -32,7 +52,10 @@ private:
     int slideStep_ = 0;
     engine::Vec2 start_;
     AimPoint aim_;
+    engine::Ref<ExplosiveBarrel> barrel_;                    // the barrel aimed at, if that is the aim
+    std::vector<engine::Ref<characterscript>> livingAtKick_; // a barrel kick: who was alive then
     int kicks_ = 0;
+    int barrelKicks_ = 0;
 };
 
 } // namespace game::bot
