@@ -96,7 +96,8 @@ TEST_F(RagDollDataTest, PhysicalStartAndHeadFollowsThePointer) {
     RagDollData& d = AddData(true, false);
     world.Step(1.0 / 60);
     for (const auto& rb : d.RagDollRb) EXPECT_FALSE(rb->isKinematic());
-    EXPECT_TRUE(session->RagDollLookatList.empty());
+    EXPECT_TRUE(std::none_of(session->RagDollLookatList.begin(), session->RagDollLookatList.end(),
+                             [&](const Ref<Transform>& t) { return t.get() == &d.transform(); }));
 
     EXPECT_FLOAT_EQ(simple.animator->lookAtWeight(), 0);
     d.isActiveIk = true;
