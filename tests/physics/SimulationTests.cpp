@@ -245,6 +245,42 @@ TEST_F(SimulationTests, ContinuousDetectionStopsAFastSmallBodyAtAThinWall) {
     }
 }
 
+// A step in which a fast body's sweep meets a collider leaves Bullet a predicted contact with
+// it until the next step. Taking the collider away and then the body (as a scene unload or the
+// world's end does, in either order) must not reach the collider through that contact. The
+// fault was a read of freed memory: AddressSanitizer (the sanitize preset) reports it.
+TEST_F(SimulationTests, ABodyLeavingAfterTheColliderItWasAboutToHitReadsNothingOfIt) {
+    enum class Teardown { ColliderThenBody, BodyThenCollider, WholeWorld };
+    for (Teardown order : {Teardown::ColliderThenBody, Teardown::BodyThenCollider, Teardown::WholeWorld}) {
+        SCOPED_TRACE(static_cast<int>(order));
+        auto w = std::make_unique<World>();
+        GameObject& wall = w->CreateObject("Wall");
+        wall.transform().SetPosition({0, 0, 1});
+        wall.AddComponent<BoxCollider>().SetSize({2, 2, 0.05f});
+        GameObject& bullet = w->CreateObject("Bullet");
+        bullet.AddComponent<SphereCollider>().SetRadius(0.05f);
+        auto& rb = bullet.AddComponent<Rigidbody>();
+        rb.SetUseGravity(false);
+        rb.SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+        rb.SetVelocity({0, 0, 150});
+        w->Step(kDt); // the sweep meets the wall: a contact is predicted
+        ASSERT_LT(bullet.transform().position().z, 1.0f) << "stopped at the wall";
+        switch (order) {
+        case Teardown::ColliderThenBody:
+            w->DestroyImmediate(&wall);
+            w->DestroyImmediate(&bullet);
+            break;
+        case Teardown::BodyThenCollider:
+            w->DestroyImmediate(&bullet);
+            w->DestroyImmediate(&wall);
+            break;
+        case Teardown::WholeWorld: break; // the wall was made first, so it goes first
+        }
+        EXPECT_EQ(w->System<PhysicsSystem>().bodyCount(), order == Teardown::WholeWorld ? 1 : 0);
+        w.reset();
+    }
+}
+
 TEST_F(SimulationTests, BodiesRestingOnAColliderFallWhenItIsSwitchedOffOrMoved) {
     GameObject& panel = Box("Panel", {0, 0, 0}, {2, 0.2f, 2});
     GameObject& box = Box("Box", {0, 0.6f, 0});

@@ -1,6 +1,7 @@
 #pragma once
-// A ray and what a ray cast reports.
+// What a ray cast reports.
 
+#include "platform/math/Ray.hpp"
 #include "platform/math/Vec.hpp"
 
 namespace engine {
@@ -9,15 +10,6 @@ class Collider;
 class Rigidbody;
 class Transform;
 class GameObject;
-
-struct Ray {
-    Vec3 origin;
-    Vec3 direction = Vec3::Forward(); // normalised by the constructor
-
-    Ray() = default;
-    Ray(Vec3 o, Vec3 d) : origin(o), direction(d.Normalized()) {}
-    Vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 // Pointers are valid until objects are destroyed; use them right away or keep Refs.
 struct RaycastHit {

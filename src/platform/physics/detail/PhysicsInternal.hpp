@@ -5,6 +5,7 @@
 #include "platform/core/Object.hpp"
 #include "platform/core/ObjectArena.hpp"
 #include "platform/math/Quat.hpp"
+#include "platform/physics/Collision.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/detail/ShapeCache.hpp"
 
@@ -23,6 +24,7 @@ class Collider;
 class Rigidbody;
 class ConfigurableJoint;
 class Transform;
+struct CollisionMesh;
 } // namespace engine
 
 namespace engine::physics_detail {
@@ -196,7 +198,40 @@ struct RawContact {
     int next = -1; // the pair's next point
 };
 
+// One side of a contact event, prepared before any callback runs so callbacks may destroy anything.
+struct SideEvent {
+    Ref<Collider> self, other;
+    Ref<Rigidbody> otherBody;
+    Ref<GameObject> receivers[2];
+    Collision collision;
+};
+
+struct ContactEvent {
+    enum Kind { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit } kind;
+    SideEvent sides[2];
+};
+
+// A joint's angular limits in degrees, lowest and highest per axis.
+struct AngularLimits {
+    float lo[3];
+    float hi[3];
+};
+
 class OverlapFilter;
+
+// Bullet's world, with a door to the contacts it predicts for fast bodies with continuous
+// detection. Those sit among the dispatcher's manifolds from one step until Bullet drops them at
+// the start of the next, and no pair owns them: removing one of their objects leaves them
+// pointing at it. The system drops them once a step's contacts are read, so every manifold seen
+// between steps belongs to a live pair.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void ReleasePredictedContacts() { releasePredictiveContacts(); }
+};
+
+// Sets Bullet's global contact and compound-pair callbacks to ours (the same for every world).
+void InstallGlobalCallbacks();
 
 } // namespace engine::physics_detail
 
@@ -252,7 +287,7 @@ public:
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<physics_detail::DynamicsWorld> dynamics;
     std::unique_ptr<physics_detail::OverlapFilter> filter;
     // Declared before the proxies that hold their objects, so they are destroyed after them.
     physics_detail::SlotPool<btRigidBody> bodyPool;
@@ -292,27 +327,73 @@ public:
     bool depthOrderDirty = false; // `bodies` needs sorting by depth again
 
 private:
+    using TouchingPair = physics_detail::TouchingPair;
+    using ContactEvent = physics_detail::ContactEvent;
+
+    // Colliders and shapes (Colliders.cpp).
     bool BuildShape(ColliderProxy& p);
+    void BuildTriangleMesh(ColliderProxy& p, const CollisionMesh& m, Vec3 scale);
     void Attach(ColliderProxy& p);
     void Detach(ColliderProxy& p);
+    BodyProxy* FindBody(const Transform& t) const;
+    // Re-reads a collider whose transform changed (Sync); a part whose pose on its body changed
+    // puts the body on `rebuild`.
+    void ColliderMoved(ColliderProxy& c, std::vector<BodyProxy*>& rebuild);
+    void DropPairs(int colliderId);
+
+    // Bodies and world membership (Bodies.cpp).
     void RebuildBody(BodyProxy& b);
     void ApplyMotion(BodyProxy& b);
+    void ApplyContinuousDetection(BodyProxy& b);
     void ApplyGravity(BodyProxy& b);
+    void AdoptCollidersBelow(BodyProxy& b);
+    void RehomeParts(BodyProxy& b);
     void AddToWorld(BodyProxy& b);
     void RemoveFromWorld(BodyProxy& b);
     void AddToWorld(ColliderProxy& p);
     void RemoveFromWorld(ColliderProxy& p);
     void WakeTouching(const btCollisionObject* o);
     void UpdateLayerBits(BodyProxy& b);
-    BodyProxy* FindBody(const Transform& t) const;
     // A solid part on its body's own object: it moves only when the body's object does.
     static bool OnOwnBodyObject(const ColliderProxy& c) {
         return c.body && !c.object && c.childIndex >= 0 && c.transform == c.body->transform;
     }
-    // Re-reads a collider whose transform changed (Sync); a part whose pose on its body changed
-    // puts the body on `rebuild`.
-    void ColliderMoved(ColliderProxy& c, std::vector<BodyProxy*>& rebuild);
-    void DropPairs(int colliderId);
+
+    // Joints (Joints.cpp).
+    void BuildJoints();
+    bool TryBuildJoint(JointProxy& j);
+    void CaptureRestFrames(JointProxy& j, const BodyProxy& own, const BodyProxy* conn);
+    void DestroyConstraint(JointProxy& j);
+    void ApplyJointSettings(JointProxy& j);
+    void UpdateJointFrames(JointProxy& j);
+    btTransform FrameInA(const JointProxy& j) const;
+    btTransform FrameInB(const JointProxy& j) const;
+    void ProjectJoints();
+    static physics_detail::AngularLimits LimitsOf(const ConfigurableJoint& cj);
+    static void ApplyLimits(const ConfigurableJoint& cj, btGeneric6DofSpring2Constraint& c);
+    static void ApplyDrives(const ConfigurableJoint& cj, btGeneric6DofSpring2Constraint& c);
+    static bool ProjectAnchor(const ConfigurableJoint& cj, const btTransform& a, const btTransform& frameB, btTransform& bWorld,
+                              btTransform& b);
+    static bool ProjectTurn(const ConfigurableJoint& cj, const btTransform& a, const btTransform& frameB, btTransform& bWorld,
+                            const btTransform& b);
+
+    // The step (Step.cpp).
+    void MarkAllForRefilter();
+    void CheckLayer(ColliderProxy& c);
+    void SyncColliders(bool layersMayDiffer, std::vector<BodyProxy*>& rebuild);
+    void SyncBodies(std::vector<BodyProxy*>& rebuild);
+    void RefilterMarked();
+    void ApplyDrag(float dt);
+    void WriteBack();
+    void RefreshAabbs();
+
+    // Contacts and events (Contacts.cpp).
+    void GatherAndDeliverContacts();
+    void GatherTouchingPairs(uint32_t pass);
+    uint32_t TouchingSlot(ColliderProxy& low, ColliderProxy& high);
+    void AddNewContact(TouchingPair& t, const btManifoldPoint& pt, bool body0IsLow);
+    void SettleTouchingPairs(uint32_t pass, std::vector<ContactEvent>& events);
+    ColliderProxy* ResolveContactCollider(const btCollisionObject* o, int partId, int index) const;
     // Removes the touching pairs `drop` picks, keeping the others in order.
     template <class Pred>
     void RemoveTouchingIf(Pred drop) {
@@ -330,19 +411,25 @@ private:
         }
         touching.resize(kept);
     }
-    void BuildJoints();
-    bool TryBuildJoint(JointProxy& j);
-    void DestroyConstraint(JointProxy& j);
-    void ApplyJointSettings(JointProxy& j);
-    void UpdateJointFrames(JointProxy& j);
-    btTransform FrameInA(const JointProxy& j) const;
-    btTransform FrameInB(const JointProxy& j) const;
-    void ProjectJoints();
-    void WriteBack();
-    void RefreshAabbs();
-    void GatherAndDeliverContacts();
-    ColliderProxy* ResolveContactCollider(const btCollisionObject* o, int partId, int index) const;
     uint32_t LayerMaskRow(int layer) const { return settings.layerCollisionMasks[static_cast<size_t>(layer)]; }
 };
 
 } // namespace engine
+
+namespace engine::physics_detail {
+
+// Broadphase pair filter: layers, static pairs, parts of one body, ignored collider pairs.
+class OverlapFilter final : public btOverlapFilterCallback {
+public:
+    explicit OverlapFilter(const PhysicsSystem::Impl& impl) : impl_(impl) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        return impl_.ObjectsMayCollide(*a, *b);
+    }
+
+private:
+    const PhysicsSystem::Impl& impl_;
+};
+
+} // namespace engine::physics_detail
