@@ -6,7 +6,7 @@
 //   rig's own cost: reading the targets, the joint targets and the pin velocity changes.
 
 #include "platform/animation/Animator.hpp"
-#include "platform/animation/MuscleRig.hpp"
+#include "platform/physanim/MuscleRig.hpp"
 
 #include "common/StandingRagdolls.hpp"
 

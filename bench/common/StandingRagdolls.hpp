@@ -6,9 +6,9 @@
 
 #include "platform/animation/AnimationLibrary.hpp"
 #include "platform/animation/AnimationSystem.hpp"
-#include "platform/animation/RagdollBuilder.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"
+#include "platform/physanim/RagdollBuilder.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/render/RenderSystem.hpp"

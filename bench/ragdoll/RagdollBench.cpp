@@ -13,10 +13,10 @@
 
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/HumanoidSkeleton.hpp"
-#include "platform/animation/MuscleRig.hpp"
-#include "platform/animation/RagdollBuilder.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"
+#include "platform/physanim/MuscleRig.hpp"
+#include "platform/physanim/RagdollBuilder.hpp"
 #include "platform/physics/ConfigurableJoint.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/Rigidbody.hpp"

@@ -23,6 +23,7 @@
 #include "platform/core/Transform.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/physanim/RegisterPhysAnimTypes.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/RegisterPhysicsTypes.hpp"
@@ -65,6 +66,7 @@ protected:
     KickTest() {
         RegisterPhysicsTypes();
         RegisterAnimationTypes();
+        RegisterPhysAnimTypes();
         RegisterRenderTypes();
         RegisterTweenTypes();
         RegisterRagdollTypes();

@@ -2,11 +2,12 @@
 // the structure, tags, layers, bodies and joints of the code builder, and it stands. The game's
 // own components on it are checked here as wiring only; the game's tests load it whole.
 
-#include "animation/RagdollProbe.hpp"
+#include "physanim/RagdollProbe.hpp"
 
 #include "platform/animation/HumanoidSkeleton.hpp"
 #include "platform/animation/RegisterAnimationTypes.hpp"
 #include "platform/content/ContentLoader.hpp"
+#include "platform/physanim/RegisterPhysAnimTypes.hpp"
 #include "platform/physics/CapsuleCollider.hpp"
 #include "platform/physics/RegisterPhysicsTypes.hpp"
 #include "platform/physics/SphereCollider.hpp"
@@ -65,6 +66,7 @@ struct TemplateWorld : ragdolltest::RagdollWorld {
         RegisterPhysicsTypes();
         RegisterRenderTypes();
         RegisterAnimationTypes();
+        RegisterPhysAnimTypes();
         loader = &ContentLoader::Install(world, std::make_shared<ContentLibrary>(RAGDOLL_CONTENT_DIR));
     }
     // The template built from its file, then copied into the scene.

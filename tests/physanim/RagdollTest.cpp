@@ -1,7 +1,7 @@
 // The humanoid ragdoll and its muscle rig: limp it falls like a body, pinned it stands and plays
 // its animation, muscles alone hold the animated pose, and weights per muscle work.
 
-#include "animation/RagdollProbe.hpp"
+#include "physanim/RagdollProbe.hpp"
 
 #include "platform/animation/AnimationLibrary.hpp"
 #include "platform/animation/HumanoidSkeleton.hpp"

@@ -11,14 +11,15 @@
 #include "platform/animation/AnimationLibrary.hpp"
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/Animator.hpp"
-#include "platform/animation/MuscleRig.hpp"
-#include "platform/animation/RagdollBuilder.hpp"
 #include "platform/animation/RegisterAnimationTypes.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/content/ContentLoader.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
+#include "platform/physanim/MuscleRig.hpp"
+#include "platform/physanim/RagdollBuilder.hpp"
+#include "platform/physanim/RegisterPhysAnimTypes.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/RegisterPhysicsTypes.hpp"
@@ -53,6 +54,7 @@ protected:
     CharacterTest() {
         RegisterPhysicsTypes();
         RegisterAnimationTypes();
+        RegisterPhysAnimTypes();
         RegisterRenderTypes();
         RegisterRagdollTypes();
         Prefs::Use(store.get());

@@ -25,6 +25,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/input/RegisterInputTypes.hpp"
+#include "platform/physanim/RegisterPhysAnimTypes.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/RegisterPhysicsTypes.hpp"
 #include "platform/render/RegisterRenderTypes.hpp"
@@ -49,6 +50,7 @@ void AddGameModules(ModuleList& modules) {
                      engine::AnimationLibrary::Global().SetDirectory((app.options().contentDir / "animations").string());
                      engine::AnimationSystem::Install(app.world());
                  }});
+    modules.Add({"physanim", engine::RegisterPhysAnimTypes, {}});
     modules.Add({"audio", engine::RegisterAudioTypes, [](GameApp& app) {
                      // Only the desktop sends the mix to a sound device.
                      app.world().System<engine::AudioSystem>().SetKeepOutput(!app.application().isHeadless());

@@ -3,7 +3,7 @@
 // the Ragdoll template is: characterscript on the root, animatorIl beside the body animator.
 // For tests, benchmarks and tools; content characters come wired from the template.
 
-#include "platform/animation/RagdollBuilder.hpp"
+#include "platform/physanim/RagdollBuilder.hpp"
 
 namespace game {
 

@@ -1,14 +1,10 @@
 #include "platform/animation/RegisterAnimationTypes.hpp"
 
 #include "platform/animation/Animator.hpp"
-#include "platform/animation/MuscleRig.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
 namespace engine {
 
-void RegisterAnimationTypes() {
-    TypeRegistry::Global().Ensure<Animator>();
-    TypeRegistry::Global().Ensure<MuscleRig>();
-}
+void RegisterAnimationTypes() { TypeRegistry::Global().Ensure<Animator>(); }
 
 } // namespace engine

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-// Registers the animation module's component types (Animator, MuscleRig) with the type registry.
+// Registers the animation module's component types (Animator) with the type registry.
 void RegisterAnimationTypes();
 
 } // namespace engine

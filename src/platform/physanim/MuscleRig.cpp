@@ -1,4 +1,4 @@
-#include "platform/animation/MuscleRig.hpp"
+#include "platform/physanim/MuscleRig.hpp"
 
 #include "platform/animation/Animator.hpp"
 #include "platform/animation/HumanoidSkeleton.hpp"

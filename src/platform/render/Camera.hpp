@@ -6,8 +6,8 @@
 #include "platform/core/Layers.hpp"
 #include "platform/core/TypeRegistry.hpp"
 #include "platform/math/Mat4.hpp"
+#include "platform/math/Ray.hpp"
 #include "platform/math/Rect.hpp"
-#include "platform/physics/RaycastHit.hpp" // engine::Ray
 #include "platform/render/RenderList.hpp"
 
 namespace engine {

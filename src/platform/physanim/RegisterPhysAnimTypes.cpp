@@ -1,0 +1,10 @@
+#include "platform/physanim/RegisterPhysAnimTypes.hpp"
+
+#include "platform/core/TypeRegistry.hpp"
+#include "platform/physanim/MuscleRig.hpp"
+
+namespace engine {
+
+void RegisterPhysAnimTypes() { TypeRegistry::Global().Ensure<MuscleRig>(); }
+
+} // namespace engine
