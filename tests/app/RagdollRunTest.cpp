@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"AdsTooDeep", {"--ads", "{dir}/deep.json"}, {"--ads", "deep.json", "nested deeper than"}}),
     [](const testing::TestParamInfo<BadRun>& p) { return p.param.name; });
 
+// A run that opens (or tries to open) a window loads D-Bus and Mesa, which keep some memory to
+// the end of the process, partly in modules unloaded by then: the sanitize build's leak check is
+// off for those runs (memory errors are still reported). Other builds ignore the variable.
+constexpr const char* kWindowLibrariesKeepTheirMemory = "ASAN_OPTIONS=detect_leaks=0";
+
 TEST(RagdollRun, RunsTheFramesAndSaysWhatHappened) {
     TestFolder dir;
     ProcessResult r = Ragdoll({"--headless", "--frames", "10", "--data-dir", (dir / "data").string()});
@@ -231,8 +236,10 @@ TEST(RagdollRun, WithADisplayTheWindowOpensAndTakesTheScreenshot) {
     if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
     TestFolder dir;
     const fs::path shot = dir / "shot.png";
-    ProcessResult r = apptest::RunProcess(xvfb, {"-a", "-s", "-screen 0 640x1024x24", RAGDOLL_BINARY, "--seconds", "1",
-                                                 "--data-dir", (dir / "data").string(), "--screenshot", shot.string()});
+    ProcessResult r = apptest::RunProcess(xvfb,
+                                          {"-a", "-s", "-screen 0 640x1024x24", RAGDOLL_BINARY, "--seconds", "1", "--data-dir",
+                                           (dir / "data").string(), "--screenshot", shot.string()},
+                                          {kWindowLibrariesKeepTheirMemory});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_NE(r.out.find("Desktop run:"), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -241,7 +248,7 @@ TEST(RagdollRun, WithADisplayTheWindowOpensAndTakesTheScreenshot) {
 TEST(RagdollRun, ADisplayThatCannotBeOpenedFallsBackToHeadless) {
     TestFolder dir;
     ProcessResult r = apptest::RunProcess(RAGDOLL_BINARY, {"--frames", "5", "--data-dir", (dir / "data").string()},
-                                          {"DISPLAY=:54321", "SDL_VIDEODRIVER=x11"});
+                                          {"DISPLAY=:54321", "SDL_VIDEODRIVER=x11", kWindowLibrariesKeepTheirMemory});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE((r.out + r.err).find("running headless"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.out.find("Headless run: 5 frames"), std::string::npos) << r.out;

@@ -27,6 +27,12 @@ struct InputFieldFixture : UiFixture {
         field->valueChanged.AddListener([this](const std::string&) { ++changes; });
         Frame();
     }
+    // The world outlives this fixture's members and ends a focused edit as it goes: the
+    // listeners that write into them go first.
+    void TearDown() override {
+        field->endEdit.RemoveAllListeners();
+        field->valueChanged.RemoveAllListeners();
+    }
 };
 
 } // namespace
