@@ -52,7 +52,7 @@ TEST_F(LevelLoading, CompletesInALaterFrameWithATemplateTheGameInstantiates) {
 
     ASSERT_TRUE(StepUntil(world_, [&] { return out.calls > 0; }));
     EXPECT_EQ(out.calls, 1);
-    EXPECT_GT(out.frame, asked);
+    EXPECT_EQ(out.frame, asked + 1) << "the next frame";
     ASSERT_NE(out.level, nullptr) << out.error;
     EXPECT_TRUE(out.error.empty());
     EXPECT_TRUE(out.level->isTemplate());
@@ -106,17 +106,23 @@ TEST_F(LevelLoading, FailuresCallBackWithAMessageNamingTheFile) {
     for (GameObject* r : world_.roots()) EXPECT_NE(r->name, "BadField") << "nothing of a failed level remains";
 }
 
-TEST_F(LevelLoading, ALoadThatFinishesBeforeTheQueueDrainsStillWaitsForTheNextFrame) {
-    Outcome out;
-    levels_->Load("Level1", Record(out));
-    // Wait for the worker's result, then drain the queue within the same frame.
-    for (int i = 0; i < 5000 && world_.mainThread().Empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_FALSE(world_.mainThread().Empty());
-    world_.mainThread().Drain();
-    EXPECT_EQ(out.calls, 0);
-    world_.Step(1.0 / 60.0);
-    EXPECT_EQ(out.calls, 1);
-    EXPECT_NE(out.level, nullptr) << out.error;
+// The frame a level lands on is fixed by the game's clock: the next one, whether the worker is
+// done long before it (the first load sleeps before stepping) or not yet (the second steps at
+// once, and the main thread waits for the read there).
+TEST_F(LevelLoading, ALoadLandsOnTheNextFrameHoweverLongTheReadTakes) {
+    for (bool workerDoneFirst : {true, false}) {
+        Outcome out;
+        const int64_t asked = world_.time().frameCount;
+        levels_->Load("Level1", Record(out));
+        if (workerDoneFirst) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        world_.mainThread().Drain(world_.time().unscaledTime); // a drain of this frame's clock takes nothing
+        EXPECT_EQ(out.calls, 0);
+        world_.Step(1.0 / 60.0);
+        EXPECT_EQ(out.calls, 1);
+        EXPECT_EQ(out.frame, asked + 1);
+        EXPECT_NE(out.level, nullptr) << out.error;
+        levels_->Release("Level1");
+    }
 }
 
 TEST_F(LevelLoading, RepeatedLoadsShareOneTemplate) {

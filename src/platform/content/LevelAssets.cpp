@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace engine {
@@ -109,7 +110,14 @@ void LevelAssets::Load(const std::string& name, Callback done) {
     auto result = std::make_shared<MainThreadQueue::Completion>(
         world_.mainThread().Expect(std::nextafter(world_.time().unscaledTime, std::numeric_limits<double>::infinity())));
     workers_.push_back(std::async(std::launch::async, [this, token, library, request, name, result] {
-        ReadResult read = ReadLevel(*library, name);
+        ReadResult read;
+        try {
+            read = ReadLevel(*library, name);
+        } catch (const std::exception& e) { // handed over as a failed load, never lost on this thread
+            read = {};
+            read.file = library->DisplayName("levels/" + name + ".json");
+            read.error = read.file + ": could not be read: " + e.what();
+        }
         result->Deliver([this, token, request, read = std::move(read)] {
             if (!token.expired()) Finish(request, read);
         });
