@@ -20,6 +20,7 @@
 #include "platform/core/Transform.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/physanim/RegisterPhysAnimTypes.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
@@ -60,6 +61,7 @@ protected:
     explicit WeaponStage(GameMode mode) {
         RegisterPhysicsTypes();
         RegisterAnimationTypes();
+        RegisterPhysAnimTypes();
         RegisterRenderTypes();
         RegisterRagdollTypes();
         Prefs::Use(store.get());

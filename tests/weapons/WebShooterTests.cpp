@@ -9,7 +9,7 @@
 #include "game/props/BreakableObjectHandler.hpp"
 #include "game/props/ExplosiveBarrel.hpp"
 #include "platform/animation/Animator.hpp"
-#include "platform/animation/MuscleRig.hpp"
+#include "platform/physanim/MuscleRig.hpp"
 #include "platform/physics/CapsuleCollider.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/physics/Rigidbody.hpp"

@@ -7,7 +7,7 @@
 #include "game/attacks/HunterController.hpp"
 #include "game/props/BreakableObjectHandler.hpp"
 #include "platform/animation/Animator.hpp"
-#include "platform/animation/MuscleRig.hpp"
+#include "platform/physanim/MuscleRig.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/SphereCollider.hpp"
 #include "platform/ui/Image.hpp"
