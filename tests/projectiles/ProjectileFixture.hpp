@@ -20,7 +20,6 @@
 #include "platform/animation/AnimationLibrary.hpp"
 #include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/Animator.hpp"
-#include "platform/animation/MuscleRig.hpp"
 #include "platform/animation/RegisterAnimationTypes.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/content/ContentLoader.hpp"
@@ -29,6 +28,8 @@
 #include "platform/core/Transform.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/physanim/MuscleRig.hpp"
+#include "platform/physanim/RegisterPhysAnimTypes.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Collision.hpp"
@@ -70,6 +71,7 @@ protected:
     ProjectileTest() {
         RegisterPhysicsTypes();
         RegisterAnimationTypes();
+        RegisterPhysAnimTypes();
         RegisterRenderTypes();
         RegisterRagdollTypes();
         RegisterEffectsTypes();
