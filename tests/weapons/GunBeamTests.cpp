@@ -4,7 +4,7 @@
 
 #include "weapons/GunFixture.hpp"
 
-#include "platform/animation/MuscleRig.hpp"
+#include "platform/physanim/MuscleRig.hpp"
 #include "platform/render/Material.hpp"
 
 #include <algorithm>

@@ -26,6 +26,7 @@
 #include "platform/core/Transform.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/physanim/RegisterPhysAnimTypes.hpp"
 #include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/RegisterPhysicsTypes.hpp"
@@ -88,6 +89,7 @@ protected:
     GunTest() {
         RegisterPhysicsTypes();
         RegisterAnimationTypes();
+        RegisterPhysAnimTypes();
         RegisterRenderTypes();
         RegisterRagdollTypes();
         RegisterUiTypes();
