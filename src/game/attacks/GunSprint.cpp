@@ -203,7 +203,6 @@ engine::GameObject* GunSprint::FireRotated(const engine::Ref<engine::GameObject>
     if (!bullet || !_spawnPoint) return nullptr;
     engine::GameObject* copy = world().Instantiate(*bullet, _spawnPoint->position(), rotation);
     if (!copy) return nullptr;
-    ++shotsFired_;
     if (auto* shot = copy->GetComponent<Bullet>()) shot->Init((rotation * engine::Vec3{0, 0, 1}) * _bulletSpeed);
     return copy;
 }

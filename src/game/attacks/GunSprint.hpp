@@ -136,9 +136,6 @@ public:
     void HandleNonEnemyTags(bool debugMode);
     void DetectFrontObject();
 
-    // Bullets fired since the scene started, for tests and the bot's bookkeeping.
-    int shotsFired() const { return shotsFired_; }
-
 private:
     void RegularGuns();
     void CannonHandling();
@@ -162,8 +159,6 @@ private:
     bool controlsOff() const;
     bool inGunsMode() const;
     engine::Animator* gunAnimator() const;
-
-    int shotsFired_ = 0;
 };
 
 } // namespace game
