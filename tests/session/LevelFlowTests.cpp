@@ -4,6 +4,8 @@
 #include "services/AdsFixture.hpp"
 #include "session/SessionFixture.hpp"
 
+#include <limits>
+
 namespace sessiontest {
 namespace {
 
@@ -35,6 +37,19 @@ TEST_F(LevelFlowTest, TheHudCountsOnThroughTheRandomPhase) {
     EXPECT_GE(CurrentLevelIndex(), 5);
     WinLevel();
     EXPECT_EQ(hud(), "Level 10");
+}
+
+TEST_F(LevelFlowTest, StoredCountersAtTheEdgeOf32BitsStopThereInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    UIManager::SetAllLevelCompleted(true);
+    UIManager::SetAfterGameCompleteLevelNum(kMax);
+    GlobalThread::SetKilledRagDolls(kMax - 1);
+    Load();
+    EXPECT_EQ(hud(), "Level 2147483647");
+    WinLevel();
+    EXPECT_EQ(UIManager::AfterGameCompleteLevelNum(), kMax);
+    EXPECT_EQ(GlobalThread::KilledRagDolls(), kMax) << "one kill more, then no further";
+    EXPECT_EQ(hud(), "Level 2147483647");
 }
 
 TEST_F(LevelFlowTest, TheRandomPickNeverReturnsTheFirstFiveEntries) {

@@ -1,5 +1,6 @@
 #include "game/props/ExplosiveBarrel.hpp"
 
+#include "game/progress/Counters.hpp"
 #include "game/effects/ParticleEffectManager.hpp"
 #include "game/progress/GlobalThread.hpp"
 #include "game/props/PropsSession.hpp"
@@ -54,7 +55,7 @@ void ExplosiveBarrel::Explode() {
         // Marked dead before its body is pushed: one impulse per character, on its first body.
         props_session::DeathFeedback(world());
         character->IsDead = true;
-        GlobalThread::SetKilledRagDolls(GlobalThread::KilledRagDolls() + 1);
+        GlobalThread::SetKilledRagDolls(NextCount(GlobalThread::KilledRagDolls()));
         character->EnableRagdoll();
         character->OnEnemyDeadTask.Invoke();
         if (!isRocket) world().SetTimeScale(kSlowMotionScale);

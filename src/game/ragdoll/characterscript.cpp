@@ -1,5 +1,6 @@
 #include "game/ragdoll/characterscript.hpp"
 
+#include "game/progress/Counters.hpp"
 #include "game/progress/GlobalThread.hpp"
 #include "game/ragdoll/BoneTable.hpp"
 #include "game/ragdoll/RagdollHost.hpp"
@@ -325,7 +326,7 @@ void characterscript::OnCharacterDead(const CharacterDeath& death) {
     // Only the first registration gives feedback and counts the kill.
     if (!IsDead) {
         if (session) session->OnRagdollDied(death.suppressFeedback);
-        GlobalThread::SetKilledRagDolls(GlobalThread::KilledRagDolls() + 1);
+        GlobalThread::SetKilledRagDolls(NextCount(GlobalThread::KilledRagDolls()));
         if (death.variant == DeathVariant::Grab) MoveCollidersToDeadLayer();
     }
 

@@ -1,5 +1,6 @@
 #include "game/session/TutorialManager.hpp"
 
+#include "game/progress/Counters.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
 #include "game/session/GamePlayManager.hpp"
@@ -35,7 +36,7 @@ void TutorialManager::Start() {
 }
 
 void TutorialManager::UpdateTutorial() {
-    const int value = Tutorial() + 1;
+    const int value = NextCount(Tutorial());
     SetTutorial(value);
     if (value > 0) {
         Show(TapToShootPanel, false);

@@ -1,5 +1,6 @@
 #include "game/session/UIManager.hpp"
 
+#include "game/progress/Counters.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/modes/ModesManager.hpp"
 #include "game/modes/PlayerController.hpp"
@@ -170,7 +171,7 @@ void UIManager::ActiveLevel() {
             level = 0;
             SetLevelNum(0);
         }
-        const std::string n = std::to_string(level + 1);
+        const std::string n = OneBased(level);
         if (FirebaseAnalytics::Instance) FirebaseAnalytics::Event("rs_levelstart_" + n, "rs_levelstart_" + n, "started");
         ProgressionAnalytics::NewProgressionEvent(ProgressionStatus::Start, "rs_level_" + n);
 
@@ -328,15 +329,15 @@ void UIManager::CompleteLevel() {
     if (randomPhase) {
         GlobalThread::RandomAssigned = 0;
     } else {
-        const std::string n = std::to_string(LevelNum() + 1);
+        const std::string n = OneBased(LevelNum());
         if (FirebaseAnalytics::Instance)
             FirebaseAnalytics::Event("rs_levelcomplete_" + n, "rs_levelcomplete_" + n, "rs_levelcomplete_");
         ProgressionAnalytics::NewProgressionEvent(ProgressionStatus::Complete, "rs_level_" + n);
     }
     GlobalThread::RestartClicked = false;
     RateUsCheck();
-    if (randomPhase) SetAfterGameCompleteLevelNum(AfterGameCompleteLevelNum() + 1);
-    else SetLevelNum(LevelNum() + 1);
+    if (randomPhase) SetAfterGameCompleteLevelNum(NextCount(AfterGameCompleteLevelNum()));
+    else SetLevelNum(NextCount(LevelNum()));
     StartRoutine(ShowAdWithDelay());
 }
 

@@ -1,6 +1,7 @@
 // The level flow's gun unlocks and the gun store: the guns a level unlocks with their popup, the
 // rewarded gun, the store panel.
 
+#include "game/progress/Counters.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/modes/ModesManager.hpp"
 #include "game/modes/PlayerController.hpp"
@@ -45,7 +46,7 @@ void UIManager::UnlockGunstatus() {
         Show(gunPanel, true);
         // A special-gun mode keeps its gun: the new one waits in the store for the guns mode.
         if (!(Session() && Session()->SpecialGuns)) Prefs::SetInt(keys::CurrentGun, row.gun);
-        Prefs::SetInt(keys::UnlockedGuns, Prefs::GetInt(keys::UnlockedGuns, 0) + 1);
+        Prefs::SetInt(keys::UnlockedGuns, NextCount(Prefs::GetInt(keys::UnlockedGuns, 0)));
         if (auto* sounds = SoundsManager::Instance.get()) sounds->PlayRewardSound();
     }
     Korv_AdsManager::CheckNetworkConnection();
@@ -106,7 +107,7 @@ void UIManager::EquipGun(int idx, bool rewarded) {
     StartRoutine(After(0.2f, *this, &UIManager::EnableControls));
     Prefs::SetInt(keys::CurrentGun, idx);
     if (rewarded) {
-        Prefs::SetInt(keys::UnlockedGuns, Prefs::GetInt(keys::UnlockedGuns, 0) + 1);
+        Prefs::SetInt(keys::UnlockedGuns, NextCount(Prefs::GetInt(keys::UnlockedGuns, 0)));
         if (auto* sounds = SoundsManager::Instance.get()) sounds->PlayRewardSound();
     }
     StoreCloseClicked();

@@ -1,6 +1,7 @@
 // The level flow's HUD: the level label, the next-gun button and the mode unlocks that come with
 // each level, the settings panel, the debug level jump.
 
+#include "game/progress/Counters.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/modes/ModesManager.hpp"
 #include "game/progress/Prefs.hpp"
@@ -40,7 +41,7 @@ int ParseIntOrZero(const std::string& text) {
 
 } // namespace
 
-void UIManager::ShowLevelNumber(int zeroBased) { SetText(Levelno, LevelLabel(zeroBased + 1)); }
+void UIManager::ShowLevelNumber(int zeroBased) { SetText(Levelno, LevelLabel(NextCount(zeroBased))); }
 
 void UIManager::CheckModesAndGunButton(int level) {
     engine::Log::Info("Checking Mode unlock For Level :: ", level);

@@ -1,6 +1,7 @@
 // The level flow's hand-off at a level's end: whether the rate-us prompt is due, showing it and
 // going on once it closes, and the win-screen interstitial.
 
+#include "game/progress/Counters.hpp"
 #include "game/progress/GlobalThread.hpp"
 #include "game/session/UIManager.hpp"
 #include "game/session/UIManagerParts.hpp"
@@ -19,7 +20,7 @@ void UIManager::RateUsCheck() {
         return;
     const int first = config->GetRemoteConfigIntegerValue(AD_Placeholders::ShowRateUsAfterLevels);
     const int jump = config->GetRemoteConfigIntegerValue(AD_Placeholders::RateUsLevelJump);
-    if (LevelNum() + 1 < first) return;
+    if (NextCount(LevelNum()) < first) return;
     if (AllLevelCompleted()) SetLevelNum(AfterGameCompleteLevelNum());
 
     if (!GlobalThread::RateUsShown()) {
@@ -28,9 +29,10 @@ void UIManager::RateUsCheck() {
         return;
     }
     const int level = LevelNum();
-    const int d = level - first + 1;
+    // In 64 bits: the stored level and the remote values are outside numbers, any int each.
+    const long long d = static_cast<long long>(level) - first + 1;
     const bool due = jump == -1 || (jump != 0 && d % jump == 0);
-    if (due && level + 1 != first) ShowRateUs();
+    if (due && static_cast<long long>(level) + 1 != first) ShowRateUs();
 }
 
 void UIManager::ShowRateUs() {

@@ -1,5 +1,6 @@
 #include "services/ads/AdsManagerWrapper.hpp"
 
+#include "game/progress/Counters.hpp"
 #include "game/progress/GlobalThread.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
@@ -263,7 +264,7 @@ void AdsManagerWrapper::OnRevenuePaid(const std::string& adUnitId, const engine:
                                           {"ad_format", info.adFormat},
                                           {"value", info.revenue},
                                           {"currency", std::string("USD")}});
-        AdRevenue::LogAnalyticsEvent(world(), "ad_levelnum_" + std::to_string(Prefs::GetInt(keys::LevelNum, 0) + 1));
+        AdRevenue::LogAnalyticsEvent(world(), "ad_levelnum_" + OneBased(Prefs::GetInt(keys::LevelNum, 0)));
     }
     AdRevenue::ReportToAttribution(world(), engine::sdk::MediationNetwork::ApplovinMax, info.revenue,
                                    {{"ad_unit", adUnitId}, {"ad_type", info.adFormat}});
