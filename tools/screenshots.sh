@@ -40,6 +40,9 @@ shoot flame 2.6 --scene Gameplay --pref FirstUse=1 --pref "Flame Thrower=1" --pr
 shoot store 2.2 --scene Gameplay --pref LevelNum=4 --pref SelectedMode=1 --pref FirstUse=1 --pref GunsModeC=1 --pref Tutorial=6 \
   --pref UnclockGun1=1 --pref UnclockGun2=1 --pref UnlockedGuns=2 --input "$scripts/store.json"
 shoot dent 1.6 --scene DentRange
+# Level 19's barrel a moment after a kick set it off, both ragdolls in its blast.
+shoot barrel 3.05 --scene Gameplay --pref LevelNum=18 --pref UnclockGun1=1 --pref UnclockGun2=1 --pref UnclockGun3=1 \
+  --pref UnclockGun4=1 --pref UnlockedGuns=4 --input "$scripts/barrel.json"
 # The ads: a level with the mediation banner, and the periodic interstitial 3 s into the level.
 ads=(--pref AdOnWin=0 --pref AdStartsFromLevel=0 --pref AdTimer=3 --remote-config "$scripts/ads-remote-config.json"
   --ads "$scripts/ads.json" --input "$scripts/close-modes-late.json")
