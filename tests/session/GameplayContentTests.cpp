@@ -184,6 +184,50 @@ TEST_F(GameplayContent, TheSettingsButtonsReachTheSettingsPanel) {
     EXPECT_EQ(db, 0.0f);
 }
 
+// The gun on the pivot follows the store: the equipped gun's object alone is active, whether the
+// gun was unlocked by the level count or picked in the store; the next-gun button
+// steps through the unlocked guns only, back to the pistol after the last.
+TEST_F(GameplayContent, TheStoreShowsTheEquippedGunAndTheNextGunButtonCyclesTheUnlockedOnes) {
+    Start({{"FirstUse", 1}, {"GunsMode", 1}, {"GunsModeC", 1}, {"SelectedMode", 1}, {"LevelNum", 4}, {"UnclockGun2", 1}});
+    UIManager* flow = WaitForLevel();
+    ASSERT_TRUE(flow);
+    auto* session = GamePlayManager::Instance.get();
+    ASSERT_TRUE(session && session->_playerController);
+    PlayerController& player = *session->_playerController;
+    ASSERT_EQ(player.Guns.size(), static_cast<size_t>(kGunTypeCount));
+    auto shown = [&] {
+        std::vector<int> active;
+        for (size_t i = 0; i < player.Guns.size(); ++i)
+            if (player.Guns[i] && player.Guns[i]->activeSelf()) active.push_back(static_cast<int>(i));
+        return active;
+    };
+    Run(1);
+
+    // Level 5 unlocks the pump: its popup's close puts it on the pivot.
+    EXPECT_EQ(app->store().GetInt("UnclockGun1", 0), 1);
+    flow->DisableGunUnlock();
+    Run(0.7);
+    EXPECT_EQ(shown(), std::vector<int>{1});
+    EXPECT_EQ(app->store().GetInt("CurrentGun", 0), 1);
+
+    flow->GetRewardedGun(2); // a gun already unlocked, picked in the store
+    Run(0.7);
+    EXPECT_EQ(shown(), std::vector<int>{2});
+    EXPECT_EQ(app->store().GetInt("CurrentGun", 0), 2);
+
+    engine::GameObject* next = app->world().Find("NextGunBtn");
+    ASSERT_TRUE(next && next->GetComponent<engine::Button>());
+    std::vector<int> cycle;
+    for (int i = 0; i < 4; ++i) {
+        next->GetComponent<engine::Button>()->onClick.Invoke();
+        Run(0.7);
+        const auto now = shown();
+        ASSERT_EQ(now.size(), 1u);
+        cycle.push_back(now[0]);
+    }
+    EXPECT_EQ(cycle, (std::vector<int>{0, 1, 2, 0}));
+}
+
 // Standing, sitting, on props and behind walls: after a few seconds every ragdoll is still where
 // the level put it, head up (nothing sank through a prop or toppled off it).
 TEST_F(GameplayContent, EveryRagdollStaysWhereItsLevelPutIt) {

@@ -14,6 +14,7 @@
 #include "platform/input/InputScript.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/sdk/AdsScenario.hpp"
+#include "platform/ui/SpriteTable.hpp"
 #include "platform/ui/UiSystem.hpp"
 
 #include <charconv>
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSettingsFile = "settings/app.json";
+constexpr const char* kSpritesFile = "settings/sprites.json";
 constexpr const char* kEventsFileName = "events.jsonl";
 
 std::string_view JsonTypeName(const nlohmann::json& j) {
@@ -68,6 +70,30 @@ bool ReadAppSettings(const fs::path& contentDir, AppSettings& settings, std::str
             error = label + ": " + key + ": unknown key (known: identifier, startScene, targetFrameRate)";
             return false;
         }
+    }
+    return true;
+}
+
+// The sprites' pixel sizes by name, { "Name": [width, height] }, for SetNativeSize and preserved
+// aspect ratios: the pictures themselves are drawn by code.
+bool ReadSpriteSizes(const fs::path& contentDir, std::string& error) {
+    fs::path file = contentDir / kSpritesFile;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return true;
+    nlohmann::json doc;
+    if (!ReadJsonFile(file, "sprites", doc, error)) return false;
+    const std::string label = FileLabel("sprites", file);
+    if (!doc.is_object()) {
+        error = label + ": expected a JSON object, got " + std::string(JsonTypeName(doc));
+        return false;
+    }
+    for (auto& [name, value] : doc.items()) {
+        if (name.empty() || !value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number() ||
+            !(value[0].get<float>() > 0) || !(value[1].get<float>() > 0)) {
+            error = label + ": " + name + ": expected [width, height] in pixels, both above 0";
+            return false;
+        }
+        engine::SpriteTable::Global().Set(name, {value[0].get<float>(), value[1].get<float>()});
     }
     return true;
 }
@@ -130,6 +156,7 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
     }
     if (!ReadAppSettings(options_.contentDir, settings_, error)) return false;
     if (!ReadServiceSettings(options_.contentDir, serviceSettings_, error)) return false;
+    if (!ReadSpriteSizes(options_.contentDir, error)) return false;
     const std::string sceneName = options_.scene.value_or(settings_.startScene);
     const std::string sceneWhat = options_.scene ? "--scene" : "start scene";
 
@@ -222,7 +249,8 @@ bool GameApp::Build(const LaunchOptions& options, const ModuleList& modules, std
         // A bad store file moved aside goes back: the next start will find it and say so again.
         if (!setAside.empty()) {
             for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                if (fs::exists(setAside.string() + suffix, ec)) fs::rename(setAside.string() + suffix, storeFile.string() + suffix, ec);
+                if (fs::exists(setAside.string() + suffix, ec))
+                    fs::rename(setAside.string() + suffix, storeFile.string() + suffix, ec);
         }
         if (!eventsExisted) fs::remove(events, ec);
     };

@@ -3,7 +3,9 @@
 #include "game/attacks/Cannon.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/bot/BotHand.hpp"
+#include "game/bot/ChargeTarget.hpp"
 #include "game/modes/PlayerController.hpp"
+#include "game/props/ExplosiveBarrel.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "game/session/GamePlayManager.hpp"
 #include "game/session/UIManager.hpp"
@@ -39,6 +41,7 @@ constexpr double kRetry = 0.25;
 constexpr int kShotsPerGun = 6;         // then the next gun
 constexpr int kBurningCount = 1000;     // what the flame sets on a body it reached
 constexpr float kBallClearance = 0.25f; // a cannon ball's radius and a little
+constexpr double kChargeHold = 0.8;     // a hold on a barrel: the beam or the flame reaches it by then
 
 GunSprint* Gun() {
     GamePlayManager* session = GamePlayManager::Instance.get();
@@ -105,6 +108,7 @@ double PauseAfter(GunType type) {
 void GunPlayStyle::Interrupted() {
     state_ = State::Ready;
     aim_ = {};
+    charge_ = nullptr;
 }
 
 void GunPlayStyle::Play(BotContext& ctx) {
@@ -132,6 +136,11 @@ void GunPlayStyle::Play(BotContext& ctx) {
             return;
         }
         const double held = now - since_;
+        if (charge_.Identity()) {
+            // On a barrel: held still until it goes off (or for the hold's time), then lifted.
+            if (!charge_ || charge_->hasExploded || now >= until_) Lift(ctx, now, PauseAfter(gun_));
+            return;
+        }
         if (gun_ == GunType::Electric && held >= kElectricGrab) {
             // Held: the body hangs from the finger; lift it, then let go.
             if (dragAt_ == 0) {
@@ -195,8 +204,9 @@ bool GunPlayStyle::StartGesture(BotContext& ctx, double now) {
             }
         }
     }
-    if (!aim) return false;
+    if (!aim) return ShootCharge(ctx, *camera, now);
     aim_ = *aim;
+    charge_ = nullptr;
 
     // Down away from the crosshair, so that the aim counts as moved.
     engine::Vec2 down = aim_.screen;
@@ -263,6 +273,60 @@ void GunPlayStyle::Lift(BotContext& ctx, double now, double pause) {
     state_ = State::Cooldown;
     until_ = now + pause;
     aim_ = {};
+    charge_ = nullptr;
+}
+
+// Nobody in sight (behind a bunker, say): every one of these guns sets a barrel off, bullets and
+// balls by hitting it, the beam and the flame by reaching it, so the shot goes at the barrel.
+bool GunPlayStyle::ShootCharge(BotContext& ctx, engine::Camera& camera, double now) {
+    GunSprint& gun = *Gun();
+    const auto at = FindChargePoint(ctx.world, camera, gun.targetLayer, Range(gun, gun_));
+    if (!at) return false;
+    ExplosiveBarrel* charge = nullptr;
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(ctx.world, camera.ScreenPointToRay(*at), hit, Range(gun, gun_), gun.targetLayer) &&
+        hit.transform)
+        charge = hit.transform->gameObject().GetComponentInParent<ExplosiveBarrel>();
+    if (!charge) return false;
+    if (gun_ != GunType::Electric && gun_ != GunType::Fire) {
+        // The shot leaves from the muzzle: the barrel must be in its line too.
+        engine::Transform* muzzle = Muzzle(gun, gun_);
+        if (muzzle) {
+            const engine::Vec3 from = muzzle->position() - engine::Vec3{0, Below(gun_), 0};
+            const engine::Vec3 to = hit.point;
+            engine::RaycastHit line;
+            if (engine::Physics::Raycast(ctx.world, from, (to - from).Normalized(), line, engine::Vec3::Distance(from, to) + 1,
+                                         gun.targetLayer) &&
+                (!line.transform || line.transform->gameObject().GetComponentInParent<ExplosiveBarrel>() != charge))
+                return false;
+        }
+    }
+    const char* what = engine::EnumName(gun_).data();
+    ++shots_;
+    ++shotsSinceChange_;
+    engine::Log::Info("autoplay: shoots a barrel with the ", what);
+    if (gun_ == GunType::Pistol || gun_ == GunType::Pump || gun_ == GunType::AKm || gun_ == GunType::Bazooka) {
+        ctx.hand.Play(BotHand::Tap(*at), what);
+        state_ = State::Cooldown;
+        until_ = now + PauseAfter(gun_);
+        return true;
+    }
+    // The hold guns come down away from the crosshair first, so that the aim counts as moved.
+    engine::Vec2 down = *at;
+    if (auto cross = Crosshair(); cross && engine::Vec2::Distance(*cross, down) < kMovedFrom) {
+        auto& input = ctx.world.System<engine::InputSystem>();
+        down.y = down.y + kMovedFrom < input.screenHeight() - 1 ? down.y + kMovedFrom : down.y - kMovedFrom;
+        if (!ScreenPointFree(ctx.world, down)) down = *at;
+    }
+    ctx.hand.Down(down, what);
+    if (down.x != at->x || down.y != at->y) ctx.hand.MoveTo(*at);
+    charge_ = engine::Ref<ExplosiveBarrel>(charge);
+    aim_ = {};
+    state_ = State::Holding;
+    since_ = now;
+    dragAt_ = 0;
+    until_ = now + (gun_ == GunType::Cannon ? kCannonTap : gun_ == GunType::MachineGun ? kMachineGunHold : kChargeHold);
+    return true;
 }
 
 bool GunPlayStyle::ChangeGun(BotContext& ctx, double now) {

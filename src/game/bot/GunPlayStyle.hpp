@@ -16,6 +16,13 @@
 #include "game/bot/PlayStyle.hpp"
 #include "game/progress/GameTypes.hpp"
 
+namespace engine {
+class Camera;
+}
+namespace game {
+class ExplosiveBarrel;
+}
+
 namespace game::bot {
 
 class GunPlayStyle final : public PlayStyle {
@@ -32,6 +39,7 @@ private:
 
     bool StartGesture(BotContext& ctx, double now);
     bool Track(BotContext& ctx);
+    bool ShootCharge(BotContext& ctx, engine::Camera& camera, double now);
     bool ChangeGun(BotContext& ctx, double now);
     void Lift(BotContext& ctx, double now, double pause);
 
@@ -42,6 +50,7 @@ private:
     double dragAt_ = 0; // the electric gun starts dragging then
     bool longHold_ = false;
     AimPoint aim_;
+    engine::Ref<ExplosiveBarrel> charge_; // the barrel a hold is on (none while on a ragdoll)
     engine::Vec2 dragFrom_;
     int shots_ = 0;
     int shotsSinceChange_ = 0;
