@@ -203,17 +203,18 @@ TEST_F(GameplayContent, TheStoreShowsTheEquippedGunAndTheNextGunButtonCyclesTheU
     };
     Run(1);
 
-    // Level 5 unlocks the pump: its popup's close puts it on the pivot.
-    EXPECT_EQ(app->store().GetInt("UnclockGun1", 0), 1);
+    // Winning level 5 unlocks the pump: its popup's close puts it on the pivot.
+    flow->UnlockGunstatus();
+    EXPECT_EQ(Prefs::GetInt(keys::UnclockGun(1), 0), 1);
     flow->DisableGunUnlock();
     Run(0.7);
     EXPECT_EQ(shown(), std::vector<int>{1});
-    EXPECT_EQ(app->store().GetInt("CurrentGun", 0), 1);
+    EXPECT_EQ(Prefs::GetInt(keys::CurrentGun, 0), 1);
 
     flow->GetRewardedGun(2); // a gun already unlocked, picked in the store
     Run(0.7);
     EXPECT_EQ(shown(), std::vector<int>{2});
-    EXPECT_EQ(app->store().GetInt("CurrentGun", 0), 2);
+    EXPECT_EQ(Prefs::GetInt(keys::CurrentGun, 0), 2);
 
     engine::GameObject* next = app->world().Find("NextGunBtn");
     ASSERT_TRUE(next && next->GetComponent<engine::Button>());
