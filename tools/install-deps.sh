@@ -9,6 +9,10 @@ packages=(
   libepoxy-dev libstb-dev libimgui-dev fonts-dejavu-core
   xvfb xauth
 )
+# Fuzzing (tools/fuzz.sh) needs clang and its libFuzzer runtime; only asked for there.
+if [ "${RAGDOLL_FUZZ_DEPS:-0}" = 1 ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -25,7 +25,9 @@ bool ReadLayer(const nlohmann::json& j, Layer& l, std::string& error) {
         error = "expected an object";
         return false;
     }
-    for (auto& [key, value] : j.items()) {
+    for (auto& item : j.items()) {
+        const std::string& key = item.key();
+        const nlohmann::json& value = item.value();
         auto number = [&](float& out) {
             if (!value.is_number()) {
                 error = key + ": expected a number";
