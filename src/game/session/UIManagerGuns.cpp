@@ -21,7 +21,7 @@ namespace game {
 using namespace ui_parts;
 
 void UIManager::UnlockGunstatus() {
-    const int n = (AllLevelCompleted() ? AfterGameCompleteLevelNum() : LevelNum()) + 1;
+    const int n = NextCount(AllLevelCompleted() ? AfterGameCompleteLevelNum() : LevelNum());
     const int g = ModesManager::gunModeUnlockLevel;
     engine::Log::Info("first Gun :: ", secondGunUnlockAfterLevels + g);
 
