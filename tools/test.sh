@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, then for each preset builds everything with warnings as errors and
 # runs every test: `ci` (the optimised build) and `sanitize` (AddressSanitizer and
-# UndefinedBehaviorSanitizer; any report fails its test). This is what CI runs (.ci/run).
-# `tools/test.sh ci` (or any list of presets) runs only those.
+# UndefinedBehaviorSanitizer; any report fails its test). Then `tsan`: the suites that exercise
+# the game's threads (label `threads`: the store's writer, the level loader, the SDKs' service
+# threads, the ads and the start-up) built and run under ThreadSanitizer, where any report fails
+# its test. This is what CI runs (.ci/run).
+# `tools/test.sh ci` (or any list of presets) runs only those; `tsan` in the list runs the
+# threaded suites only, as above.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(ci sanitize)
+[ ${#presets[@]} -gt 0 ] || presets=(ci sanitize tsan)
+
+# The suites labelled `threads` (ragdoll_add_test(... THREADS ...) in tests/).
+tsan_targets=(storage_tests content_tests services_tests services_run_tests ads_tests)
 
 tools/install-deps.sh
 for preset in "${presets[@]}"; do
     echo "== preset $preset"
     cmake --preset "$preset"
-    cmake --build --preset "$preset" -j "$(nproc)"
-    ctest --preset "$preset" -j "$(nproc)"
+    if [ "$preset" = tsan ]; then
+        cmake --build --preset tsan -j "$(nproc)" --target "${tsan_targets[@]}"
+        ctest --preset tsan -j "$(nproc)" -L threads
+    else
+        cmake --build --preset "$preset" -j "$(nproc)"
+        ctest --preset "$preset" -j "$(nproc)"
+    fi
 done
