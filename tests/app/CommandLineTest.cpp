@@ -44,6 +44,8 @@ TEST(CommandLine, ReadsEveryOption) {
                                            "u.json",
                                            "--screenshot",
                                            "s.png",
+                                           "--window-size",
+                                           "720x1280",
                                            "--scene",
                                            "Main",
                                            "--content",
@@ -67,6 +69,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.prefsOut, "p.json");
     EXPECT_EQ(o.uiOut, "u.json");
     EXPECT_EQ(o.screenshot, "s.png");
+    EXPECT_EQ(o.windowWidth, 720);
+    EXPECT_EQ(o.windowHeight, 1280);
     EXPECT_EQ(o.scene, "Main");
     EXPECT_EQ(o.contentDir, "c");
 }
@@ -141,6 +145,11 @@ TEST(CommandLine, BadOptionsNameTheOptionAndTheProblem) {
         {{"--pref", "big=99999999999"}, "outside the range"},
         {{"--scene", "../secrets"}, "--scene: '../secrets' is not a scene name"},
         {{"--log", ""}, "--log: the path is empty"},
+        {{"--window-size", "720"}, "--window-size: '720' is not a size"},
+        {{"--window-size", "720x"}, "is not a size"},
+        {{"--window-size", "-720x1280"}, "is not a size"},
+        {{"--window-size", "20x1280"}, "from 64 to 8192"},
+        {{"--window-size", "720x99999"}, "from 64 to 8192"},
     };
     for (const Case& c : cases) {
         LaunchOptions o;
@@ -152,10 +161,27 @@ TEST(CommandLine, BadOptionsNameTheOptionAndTheProblem) {
 
 TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = ragdoll::UsageText();
-    for (const char* option : {"--headless",           "--fps N",           "--frames N",   "--seconds S",   "--seed N",
-                               "--data-dir DIR",       "--pref KEY=VALUE",  "--input FILE", "--autoplay",    "--offline",
-                               "--remote-config FILE", "--ads FILE",        "--log FILE",   "--events FILE", "--prefs-out FILE",
-                               "--ui-out FILE",        "--screenshot FILE", "--scene NAME", "--content DIR", "--help"})
+    for (const char* option : {"--headless",
+                               "--fps N",
+                               "--frames N",
+                               "--seconds S",
+                               "--seed N",
+                               "--data-dir DIR",
+                               "--pref KEY=VALUE",
+                               "--input FILE",
+                               "--autoplay",
+                               "--offline",
+                               "--remote-config FILE",
+                               "--ads FILE",
+                               "--log FILE",
+                               "--events FILE",
+                               "--prefs-out FILE",
+                               "--ui-out FILE",
+                               "--screenshot FILE",
+                               "--window-size WxH",
+                               "--scene NAME",
+                               "--content DIR",
+                               "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -154,6 +154,23 @@ const std::vector<OptionSpec>& Options() {
         {"--ui-out", "FILE", "the visible UI elements at exit, a JSON array of {name, text, rect [x,y,w,h]}",
          PathValue(&LaunchOptions::uiOut)},
         {"--screenshot", "FILE", "a PNG of the last frame (desktop only)", PathValue(&LaunchOptions::screenshot)},
+        {"--window-size", "WxH", "the desktop window's size in pixels, from 64x64 to 8192x8192 (default 540x960)",
+         [](const std::string& v, LaunchOptions& o, std::string& error) {
+             size_t x = v.find_first_of("xX");
+             int w = 0, h = 0;
+             if (x == std::string::npos || !ParseInteger(std::string_view(v).substr(0, x), w) ||
+                 !ParseInteger(std::string_view(v).substr(x + 1), h)) {
+                 error = Quoted(v) + " is not a size: write WIDTHxHEIGHT, e.g. 720x1280";
+                 return false;
+             }
+             if (w < 64 || h < 64 || w > 8192 || h > 8192) {
+                 error = Quoted(v) + ": each side must be from 64 to 8192 pixels";
+                 return false;
+             }
+             o.windowWidth = w;
+             o.windowHeight = h;
+             return true;
+         }},
         {"--scene", "NAME", "start scene, content/scenes/NAME.json (default: the app settings' startScene, else Demo)",
          [](const std::string& v, LaunchOptions& o, std::string& error) {
              if (v.empty() || v.find_first_of("/\\") != std::string::npos || v == "." || v == "..") {

@@ -38,6 +38,8 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> prefsOut;
     std::optional<std::filesystem::path> uiOut;
     std::optional<std::filesystem::path> screenshot;
+    int windowWidth = 540; // the desktop window's size in pixels (--window-size WxH), portrait
+    int windowHeight = 960;
     std::optional<std::string> scene; // without one, the app settings' start scene
     std::filesystem::path contentDir; // the content folder (default: the source tree's)
 

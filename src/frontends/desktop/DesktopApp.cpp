@@ -27,6 +27,8 @@ DesktopOptions OptionsFor(const GameApp& app) {
     DesktopOptions o;
     const LaunchOptions& l = app.options();
     o.screenshot = l.screenshot;
+    o.width = l.windowWidth;
+    o.height = l.windowHeight;
     o.frames = l.frames;
     o.seconds = l.seconds;
     return o;

@@ -6,12 +6,12 @@
 #include "frontends/desktop/Screenshot.hpp"
 #include "frontends/desktop/UiRenderer.hpp"
 #include "platform/app/Application.hpp"
-#include "platform/storage/KeyValueStore.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/render/RenderSystem.hpp"
+#include "platform/storage/KeyValueStore.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/UiSystem.hpp"
 
@@ -147,6 +147,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         result.error = error;
         return result;
     }
+    scene.shadowsEnabled = o.shadows;
     DebugOverlay overlay;
     if (!overlay.Init(sdl.window, sdl.context, error)) engine::Log::Warning("Desktop: ", error);
     overlay.visible = o.showOverlay;

@@ -34,6 +34,7 @@ struct DesktopOptions {
     // <= 0 runs uncapped (for measuring).
     std::optional<int> frameRateCap;
     bool showOverlay = false;   // F1 toggles it
+    bool shadows = true;        // the sun's shadow map
     std::filesystem::path font; // empty: DejaVu Sans
 };
 

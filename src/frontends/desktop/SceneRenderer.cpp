@@ -1,5 +1,6 @@
 #include "frontends/desktop/SceneRenderer.hpp"
 
+#include "platform/core/Log.hpp"
 #include "platform/math/Mathf.hpp"
 
 #include <algorithm>
@@ -21,43 +22,125 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec3 vLocal;
 out vec4 vColor;
+out vec4 vShadow;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
+    vLocal = aPos;
     vNormal = uNormalMat * aNormal;
     vColor = aColor;
+    vShadow = uLightViewProj * w;
     gl_Position = uViewProj * w;
 })";
 
-// Lambert light with a soft sky/ground ambient and a faint highlight; emission adds on top.
+// The sun's light, blocked where the shadow map says something stands in its way, over a
+// hemisphere ambient (sky above, ground bounce below); the surface kind adds its pattern and
+// highlight; far surfaces fade into the horizon's haze. Emission adds on top.
 const char* kLitFs = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
+in vec3 vLocal;
 in vec4 vColor;
+in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uUnlit;
+uniform int uSurface; // 0 plain, 1 ground, 2 wood, 3 glass, 4 metal
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
 uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform int uShadowOn;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
 out vec4 frag;
+
+float Shadow(vec3 n, vec3 l) {
+    if (uShadowOn == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.0025 * (1.0 - max(dot(n, l), 0.0));
+    float d = p.z - bias;
+    float t = uShadowTexel * 1.2;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), d)) + texture(uShadowMap, vec3(p.xy + vec2(t, -t), d)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-t, t), d)) + texture(uShadowMap, vec3(p.xy + vec2(t, t), d));
+    return s * 0.25;
+}
+
 void main() {
     vec4 base = uColor * vColor;
     if (uUnlit == 1) { frag = vec4(base.rgb + uEmission, base.a); return; }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -normalize(uLightDir);
-    float diff = max(dot(n, l), 0.0);
-    vec3 ambient = uAmbient * mix(0.7, 1.05, 0.5 + 0.5 * n.y);
     vec3 v = normalize(uCamPos - vWorld);
-    float specular = pow(max(dot(n, normalize(v + l)), 0.0), 24.0) * 0.12 * diff;
-    vec3 c = base.rgb * (ambient + uLightColor * diff) + uLightColor * specular + uEmission;
-    frag = vec4(c, base.a);
+    float ndl = max(dot(n, l), 0.0);
+    float lit = ndl * Shadow(n, l);
+    float shininess = 24.0, specStrength = 0.12;
+    float alpha = base.a;
+    vec3 albedo = base.rgb;
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    if (uSurface == 1) {
+        // Metre tiles with a faint checker: the eye reads distance and size off them.
+        vec2 w = vWorld.xz;
+        vec2 f = max(fwidth(w), vec2(1e-4));
+        vec2 g = abs(fract(w) - 0.5);
+        vec2 lineMask = smoothstep(vec2(0.5) - f * 1.5, vec2(0.5), g);
+        float grid = max(lineMask.x, lineMask.y) * (1.0 - smoothstep(0.08, 0.3, max(f.x, f.y)));
+        float checker = mod(floor(w.x) + floor(w.y), 2.0);
+        albedo *= (0.95 + 0.05 * checker) * (1.0 - 0.22 * grid);
+        specStrength = 0.04;
+    } else if (uSurface == 2) {
+        // Grain along the board, rings that wander, darker seams.
+        float along = vLocal.y * 7.0 + sin(vLocal.x * 4.0 + vLocal.z * 3.0) * 0.6 + sin(vLocal.z * 11.0) * 0.15;
+        float ring = 0.5 + 0.5 * sin(along * 6.2831);
+        albedo *= mix(0.78, 1.06, smoothstep(0.2, 0.9, ring));
+        specStrength = 0.06;
+        shininess = 12.0;
+    } else if (uSurface == 3) {
+        // Thin see-through body, its edges catch the light.
+        alpha = clamp(base.a + fresnel * 0.7, 0.0, 1.0);
+        specStrength = 0.9;
+        shininess = 80.0;
+    } else if (uSurface == 4) {
+        // Dull diffuse, a sharp bright highlight and the sky mirrored on top.
+        albedo *= 0.6;
+        specStrength = 0.9;
+        shininess = 64.0;
+    }
+    float hemi = 0.5 + 0.5 * n.y;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, hemi);
+    float specular = pow(max(dot(n, normalize(v + l)), 0.0), shininess) * specStrength * lit;
+    vec3 c = albedo * (ambient + uLightColor * lit) + uLightColor * specular + uEmission;
+    if (uSurface == 4) {
+        vec3 r = reflect(-v, n);
+        c += mix(uGroundAmbient, uSkyAmbient * 1.6, smoothstep(-0.2, 0.4, r.y)) * (0.4 + 0.5 * fresnel);
+    } else if (uSurface == 3) {
+        c += uSkyAmbient * fresnel * 0.8;
+    } else if (uSurface == 0) {
+        c += uSkyAmbient * fresnel * 0.18; // a soft rim that lifts bodies off the background
+    }
+    float fog = smoothstep(uFogRange.x, uFogRange.y, length(vWorld - uCamPos));
+    frag = vec4(mix(c, uFogColor, fog * 0.9), alpha);
 })";
+
+// Depth only, from the sun, for the shadow map.
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); })";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {})";
 
 const char* kColorVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -124,6 +207,11 @@ float Determinant3(const Mat4& m) {
            m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
 }
 
+// The pale haze at the horizon: the bottom of the sky and the colour far ground fades into.
+Color HorizonColor(const engine::RenderView& view) {
+    return Color::Lerp(view.backgroundColor, Color(0.85f, 0.90f, 0.95f), 0.55f);
+}
+
 void PushVertex(std::vector<float>& v, Vec3 p, Color c) { v.insert(v.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a}); }
 
 } // namespace
@@ -138,12 +226,47 @@ SceneRenderer::~SceneRenderer() {
     GLuint vbos[] = {lineVbo_, particleVbo_};
     glDeleteVertexArrays(3, vaos);
     glDeleteBuffers(2, vbos);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
 }
 
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build("mesh", kLitVs, kLitFs, error) || !color_.Build("line", kColorVs, kColorFs, error) ||
-        !sky_.Build("sky", kSkyVs, kSkyFs, error) || !particle_.Build("particle", kParticleVs, kParticleFs, error))
+        !sky_.Build("sky", kSkyVs, kSkyFs, error) || !particle_.Build("particle", kParticleVs, kParticleFs, error) ||
+        !depth_.Build("shadow", kDepthVs, kDepthFs, error))
         return false;
+    litLightViewProj_ = lit_.Uniform("uLightViewProj");
+    litSurface_ = lit_.Uniform("uSurface");
+    litSkyAmbient_ = lit_.Uniform("uSkyAmbient");
+    litGroundAmbient_ = lit_.Uniform("uGroundAmbient");
+    litFogColor_ = lit_.Uniform("uFogColor");
+    litFogRange_ = lit_.Uniform("uFogRange");
+    litShadowOn_ = lit_.Uniform("uShadowOn");
+    litShadowTexel_ = lit_.Uniform("uShadowTexel");
+    litShadowMap_ = lit_.Uniform("uShadowMap");
+    depthModel_ = depth_.Uniform("uModel");
+    depthLightViewProj_ = depth_.Uniform("uLightViewProj");
+
+    // The sun's depth map: compared in the lookup, filtered, everything past its edge lit.
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadowReady_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!shadowReady_) engine::Log::Warning("Desktop: no shadow map framebuffer, drawing without shadows");
     litModel_ = lit_.Uniform("uModel");
     litNormal_ = lit_.Uniform("uNormalMat");
     litViewProj_ = lit_.Uniform("uViewProj");
@@ -296,7 +419,7 @@ void SceneRenderer::Draw(const engine::RenderList& list, int fbWidth, int fbHeig
 void SceneRenderer::DrawSky(const engine::RenderView& view) {
     Color bg = view.backgroundColor;
     Color top = Color::Lerp(bg, Color(0.30f, 0.50f, 0.85f), 0.35f);
-    Color bottom = Color::Lerp(bg, Color(0.85f, 0.90f, 0.95f), 0.55f);
+    Color bottom = HorizonColor(view);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -312,8 +435,66 @@ void SceneRenderer::DrawSky(const engine::RenderView& view) {
     ++stats_.drawCalls;
 }
 
+void SceneRenderer::DrawShadowMap(const engine::RenderList& list, const engine::RenderView& view) {
+    Vec3 d = list.light.direction.Normalized();
+    if (d.LengthSquared() < 0.5f) d = Vec3(0.3f, -0.8f, 0.5f).Normalized();
+    Vec3 helper = std::abs(d.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Vec3 right = Vec3::Cross(helper, d).Normalized();
+    Vec3 up = Vec3::Cross(d, right);
+    // Centred ahead of the camera near the ground, snapped to whole texels so the edges of the
+    // shadows stand still while the camera moves or shakes.
+    Vec3 c = view.position + view.forward * 8.0f;
+    c.y = std::clamp(c.y, 0.0f, 2.0f);
+    const float texel = 2.0f * kShadowRadius / static_cast<float>(kShadowMapSize);
+    float cx = std::floor(Vec3::Dot(c, right) / texel) * texel;
+    float cy = std::floor(Vec3::Dot(c, up) / texel) * texel;
+    float cz = Vec3::Dot(c, d);
+    const float depthRange = 40.0f;
+    Mat4 m = Mat4::Identity();
+    const Vec3 rows[3] = {right * (1.0f / kShadowRadius), up * (1.0f / kShadowRadius), d * (1.0f / depthRange)};
+    const float offsets[3] = {-cx / kShadowRadius, -cy / kShadowRadius, -cz / depthRange};
+    for (int r = 0; r < 3; ++r) {
+        m(r, 0) = rows[r].x;
+        m(r, 1) = rows[r].y;
+        m(r, 2) = rows[r].z;
+        m(r, 3) = offsets[r];
+    }
+    lightViewProj_ = m;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    depth_.Use();
+    SetMat4(depthLightViewProj_, lightViewProj_);
+    for (const engine::MeshDraw& md : list.meshes) {
+        // Solid things cast; glass, glows and effects do not.
+        if (!md.mesh || md.unlit || md.blend != BlendMode::Opaque || !view.cullingMask.Contains(md.layer)) continue;
+        GpuMesh* g = Prepare(md.mesh);
+        const engine::SubMesh& sm = md.mesh->subMesh(md.subMesh);
+        if (sm.indexCount == 0) continue;
+        SetMat4(depthModel_, md.world);
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(sm.indexStart) * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void SceneRenderer::DrawView(const engine::RenderList& list, const engine::RenderView& view) {
     const auto& r = view.pixelRect;
+    const bool shadows = shadowsEnabled && shadowReady_ && view.clearFlags != engine::CameraClearFlags::Depth &&
+                         view.clearFlags != engine::CameraClearFlags::Nothing;
+    if (shadows) DrawShadowMap(list, view);
     GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
     GLsizei w = static_cast<GLsizei>(std::lround(r.width)), h = static_cast<GLsizei>(std::lround(r.height));
     if (w <= 0 || h <= 0) return;
@@ -345,6 +526,21 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     glUniform3f(litLightColor_, lc.r, lc.g, lc.b);
     glUniform3f(litAmbient_, list.light.ambient.r, list.light.ambient.g, list.light.ambient.b);
     glUniform3f(litCamPos_, view.position.x, view.position.y, view.position.z);
+    // Hemisphere ambient: the sky's blue from above, a warmer, darker bounce from the ground.
+    const Color amb = list.light.ambient;
+    const Color skyAmb = Color::Lerp(amb, Color(0.55f, 0.68f, 0.9f), 0.35f) * 1.25f;
+    const Color groundAmb = Color(amb.r * 0.62f, amb.g * 0.55f, amb.b * 0.45f);
+    glUniform3f(litSkyAmbient_, skyAmb.r, skyAmb.g, skyAmb.b);
+    glUniform3f(litGroundAmbient_, groundAmb.r, groundAmb.g, groundAmb.b);
+    const Color haze = HorizonColor(view);
+    glUniform3f(litFogColor_, haze.r, haze.g, haze.b);
+    glUniform2f(litFogRange_, 16.0f, 70.0f);
+    glUniform1i(litShadowOn_, shadows ? 1 : 0);
+    glUniform1f(litShadowTexel_, 1.0f / static_cast<float>(kShadowMapSize));
+    glUniformMatrix4fv(litLightViewProj_, 1, GL_FALSE, lightViewProj_.m);
+    glUniform1i(litShadowMap_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
 
     opaque_.clear();
     transparent_.clear();
@@ -399,6 +595,7 @@ void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView
     glUniform4f(litColor_, d.color.r, d.color.g, d.color.b, d.color.a);
     glUniform3f(litEmission_, d.emission.r, d.emission.g, d.emission.b);
     glUniform1i(litUnlit_, d.unlit ? 1 : 0);
+    glUniform1i(litSurface_, static_cast<int>(d.surface));
     // Our triangles are clockwise from the front; a mirroring scale turns them around.
     glFrontFace(Determinant3(d.world) < 0 ? GL_CCW : GL_CW);
     glBindVertexArray(g->vao);

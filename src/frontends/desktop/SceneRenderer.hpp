@@ -34,6 +34,7 @@ public:
     // the screen is cleared to a neutral colour.
     void Draw(const engine::RenderList& list, int framebufferWidth, int framebufferHeight);
     const SceneStats& stats() const { return stats_; }
+    bool shadowsEnabled = true;
 
 private:
     struct GpuMesh {
@@ -46,6 +47,8 @@ private:
     GpuMesh* Prepare(const std::shared_ptr<const engine::Mesh>& mesh);
     void Upload(GpuMesh& gpu, const engine::Mesh& mesh);
     void DrawView(const engine::RenderList& list, const engine::RenderView& view);
+    // Renders what casts a shadow into the sun's depth map around what `view` looks at.
+    void DrawShadowMap(const engine::RenderList& list, const engine::RenderView& view);
     void DrawSky(const engine::RenderView& view);
     void DrawMesh(const engine::MeshDraw& d, const engine::RenderView& view);
     void DrawLines(const engine::RenderList& list, const engine::RenderView& view);
@@ -53,7 +56,13 @@ private:
     void Evict();
     static void SetBlend(engine::BlendMode mode);
 
-    GlProgram lit_, color_, sky_, particle_;
+    GlProgram lit_, color_, sky_, particle_, depth_;
+    GLint litLightViewProj_ = -1, litSurface_ = -1, litSkyAmbient_ = -1, litGroundAmbient_ = -1, litFogColor_ = -1;
+    GLint litFogRange_ = -1, litShadowOn_ = -1, litShadowTexel_ = -1, litShadowMap_ = -1;
+    GLint depthModel_ = -1, depthLightViewProj_ = -1;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    bool shadowReady_ = false;
+    engine::Mat4 lightViewProj_;
     GLint litModel_ = -1, litNormal_ = -1, litViewProj_ = -1, litColor_ = -1, litEmission_ = -1, litUnlit_ = -1;
     GLint litLightDir_ = -1, litLightColor_ = -1, litAmbient_ = -1, litCamPos_ = -1;
     GLint colorViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyHeight_ = -1, skyOriginY_ = -1, particleViewProj_ = -1;
@@ -66,6 +75,10 @@ private:
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     SceneStats stats_;
     int64_t frame_ = 0;
+
+public:
+    static constexpr int kShadowMapSize = 1024;
+    static constexpr float kShadowRadius = 11.0f; // metres around the point the camera looks at
 };
 
 } // namespace ragdoll::desktop

@@ -61,6 +61,7 @@ bool FieldCodec<std::shared_ptr<Material>>::Read(const nlohmann::json& j, std::s
         else if (key == "emission") ok = FieldCodec<Color>::Read(*it, m->emission, ctx);
         else if (key == "blend") ok = FieldCodec<BlendMode>::Read(*it, m->blend, ctx);
         else if (key == "unlit") ok = FieldCodec<bool>::Read(*it, m->unlit, ctx);
+        else if (key == "surface") ok = FieldCodec<SurfaceKind>::Read(*it, m->surface, ctx);
         else if (key == "textureOffset") ok = FieldCodec<Vec2>::Read(*it, m->mainTextureOffset, ctx);
         else if (key == "textureScale") ok = FieldCodec<Vec2>::Read(*it, m->mainTextureScale, ctx);
         else {
@@ -83,6 +84,7 @@ nlohmann::json FieldCodec<std::shared_ptr<Material>>::Write(const std::shared_pt
             {"emission", FieldCodec<Color>::Write(m->emission)},
             {"blend", FieldCodec<BlendMode>::Write(m->blend)},
             {"unlit", m->unlit},
+            {"surface", FieldCodec<SurfaceKind>::Write(m->surface)},
             {"textureOffset", FieldCodec<Vec2>::Write(m->mainTextureOffset)},
             {"textureScale", FieldCodec<Vec2>::Write(m->mainTextureScale)}};
 }

@@ -27,13 +27,27 @@ struct EnumNames<BlendMode> {
         {BlendMode::Opaque, "Opaque"}, {BlendMode::Transparent, "Transparent"}, {BlendMode::Additive, "Additive"}};
 };
 
+// What the surface is made of, for the shading: plain paint, the ground (a tiled floor that
+// shows scale), wood (grain), glass (see-through with a bright rim), metal (sharp highlights).
+enum class SurfaceKind { Plain, Ground, Wood, Glass, Metal };
+
+template <>
+struct EnumNames<SurfaceKind> {
+    static constexpr std::pair<SurfaceKind, std::string_view> values[] = {{SurfaceKind::Plain, "Plain"},
+                                                                          {SurfaceKind::Ground, "Ground"},
+                                                                          {SurfaceKind::Wood, "Wood"},
+                                                                          {SurfaceKind::Glass, "Glass"},
+                                                                          {SurfaceKind::Metal, "Metal"}};
+};
+
 class Material {
 public:
     std::string name = "Default";
     Color color = Color::White();
     Color emission = Color::Black();
     BlendMode blend = BlendMode::Opaque;
-    bool unlit = false;     // colour as is, no shading (UI-like props, effects)
+    bool unlit = false; // colour as is, no shading (UI-like props, effects)
+    SurfaceKind surface = SurfaceKind::Plain;
     Vec2 mainTextureOffset; // scrolled by effect behaviours; kept for them to read back
     Vec2 mainTextureScale{1, 1};
 
@@ -58,7 +72,8 @@ private:
 };
 
 // Content writes a material as the name of a library material ("RagdollRed") or inline:
-// {"name": "Floor", "color": [0.4, 0.5, 0.4], "emission": [0,0,0], "blend": "Opaque", "unlit": false}.
+// {"name": "Floor", "color": [0.4, 0.5, 0.4], "emission": [0,0,0], "blend": "Opaque", "unlit": false,
+// "surface": "Wood"}.
 // Copies made by Instantiate share the material, as the original did.
 template <>
 struct FieldCodec<std::shared_ptr<Material>> {

@@ -54,6 +54,7 @@ struct MeshDraw {
     Color emission = Color::Black();
     BlendMode blend = BlendMode::Opaque;
     bool unlit = false;
+    SurfaceKind surface = SurfaceKind::Plain;
     int layer = 0;
 };
 

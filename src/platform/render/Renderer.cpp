@@ -65,6 +65,7 @@ void Renderer::AppendMesh(RenderList& out, const std::shared_ptr<Mesh>& mesh, co
         d.emission = m.emission;
         d.blend = m.blend;
         d.unlit = m.unlit;
+        d.surface = m.surface;
         d.layer = layer;
         out.meshes.push_back(std::move(d));
     }
