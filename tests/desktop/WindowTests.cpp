@@ -330,7 +330,8 @@ TEST(WindowWithTheGame, TheBotPlaysALevelAndTheScreenShowsIt) {
     ASSERT_TRUE(found) << "the level has a ragdoll";
     // Between the HUD rows, where only the level is drawn.
     EXPECT_GT(pic.Share({0, 150, 540, 620}, like(body, 0.12f)), 0.002) << "a ragdoll in its colour";
-    EXPECT_GT(pic.Share({0, 120, 540, 200}, like({0.55f, 0.58f, 0.5f}, 0.05f)), 0.5) << "the floor";
+    EXPECT_GT(pic.Share({0, 120, 540, 200}, like({0.5f, 0.54f, 0.46f}, 0.06f)), 0.5)
+        << "the floor, its tiles and the shadows on it";
 
     nlohmann::json ui = app->VisibleUi();
     bool label = false, modeScreen = false;
