@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots with the game itself, in a window on a virtual X server:
 # the start-up splash, then (on the gameplay scene started directly, so that the scripted
-# touches' times do not depend on the splash) the mode screen of a first start, a level, a kick in mid-air, the web and the whip pulling a
-# ragdoll, the gun store and a steel plate dented by cannon balls.
-# Usage: tools/screenshots.sh [build dir, default build/dev]
+# touches' times do not depend on the splash) the mode screen of a first start, a level, the kick,
+# the machine gun, the web and the whip each just before and just after its hit, the electric gun
+# and the flame thrower, the gun store and a steel plate dented by cannon balls.
+# Usage: tools/screenshots.sh [build dir, default build/dev] [WxH, default 540x960]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/dev}
+size=${2:-540x960}
 game="$build/ragdoll"
 out=docs/screenshots
 scripts=tools/screenshots
@@ -19,7 +21,7 @@ trap 'rm -rf "$tmp"' EXIT
 shoot() { # name seconds [args...]
   local name=$1 seconds=$2
   shift 2
-  xvfb-run -a -s "-screen 0 540x960x24" "$game" --seconds "$seconds" --data-dir "$tmp/$name" \
+  xvfb-run -a -s "-screen 0 ${size}x24" "$game" --window-size "$size" --seconds "$seconds" --data-dir "$tmp/$name" \
     --screenshot "$out/$name.png" "$@" >/dev/null 2>&1
   echo "$out/$name.png"
 }
@@ -27,7 +29,14 @@ shoot() { # name seconds [args...]
 shoot splash 0.5
 shoot mode-screen 1.5 --scene Gameplay
 shoot level 2.0 --scene Gameplay --pref LevelNum=3 --input "$scripts/close-modes.json"
+# Each attack before its hit (the level, aimed at) and after it.
+shoot kick-before 1.9 --scene Gameplay --input "$scripts/kick.json"
 shoot kick 2.75 --scene Gameplay --input "$scripts/kick.json"
+shoot web-before 1.9 --scene Gameplay --pref FirstUse=1 --pref "Web Shooter=1" --pref "Web ShooterC=1" --pref SelectedMode=2 \
+  --input "$scripts/web.json"
+shoot whip-before 1.9 --scene Gameplay --pref FirstUse=1 --pref Hunter=1 --pref HunterC=1 --pref SelectedMode=8 --input "$scripts/web.json"
+shoot gun-before 1.85 --scene Gameplay --pref FirstUse=1 --pref GunsMode=1 --pref GunsModeC=1 --pref SelectedMode=1 --pref UnclockGun2=1 \
+  --pref UnlockedGuns=1 --pref CurrentGun=2 --input "$scripts/gun.json"
 shoot web 3.1 --scene Gameplay --pref FirstUse=1 --pref "Web Shooter=1" --pref "Web ShooterC=1" --pref SelectedMode=2 \
   --input "$scripts/web.json"
 shoot whip 3.1 --scene Gameplay --pref FirstUse=1 --pref Hunter=1 --pref HunterC=1 --pref SelectedMode=8 --input "$scripts/web.json"
