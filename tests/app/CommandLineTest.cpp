@@ -147,7 +147,7 @@ TEST(CommandLine, BadOptionsNameTheOptionAndTheProblem) {
         {{"--log", ""}, "--log: the path is empty"},
         {{"--window-size", "720"}, "--window-size: '720' is not a size"},
         {{"--window-size", "720x"}, "is not a size"},
-        {{"--window-size", "-720x1280"}, "is not a size"},
+        {{"--window-size", "-720x1280"}, "from 64 to 8192"},
         {{"--window-size", "20x1280"}, "from 64 to 8192"},
         {{"--window-size", "720x99999"}, "from 64 to 8192"},
     };

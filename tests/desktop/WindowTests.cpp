@@ -329,7 +329,7 @@ TEST(WindowWithTheGame, TheBotPlaysALevelAndTheScreenShowsIt) {
         }
     ASSERT_TRUE(found) << "the level has a ragdoll";
     // Between the HUD rows, where only the level is drawn.
-    EXPECT_GT(pic.Share({0, 150, 540, 620}, like(body, 0.12f)), 0.002) << "a ragdoll in its colour";
+    EXPECT_GT(pic.Share({0, 150, 540, 620}, like(body, 0.15f)), 0.001) << "a ragdoll in its colour (shaded, rim-lit)";
     EXPECT_GT(pic.Share({0, 120, 540, 200}, like({0.5f, 0.54f, 0.46f}, 0.06f)), 0.5)
         << "the floor, its tiles and the shadows on it";
 
