@@ -7,7 +7,7 @@ packages=(
   libbullet-dev libsdl2-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libepoxy-dev libstb-dev libimgui-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 # the virtual X server and Mesa's software OpenGL (llvmpipe) for the window tests
 )
 # Fuzzing (tools/fuzz.sh) needs clang and its libFuzzer runtime; only asked for there.
 if [ "${RAGDOLL_FUZZ_DEPS:-0}" = 1 ]; then
