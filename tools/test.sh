@@ -28,3 +28,13 @@ for preset in "${presets[@]}"; do
         ctest --preset "$preset" -j "$(nproc)"
     fi
 done
+
+# A short soak of the sanitized game: the bot over every playable mode, restarting and switching
+# modes, with the store checked against the levels and kills (tools/soak.sh; its full run is
+# 1,000 levels).
+for preset in "${presets[@]}"; do
+    if [ "$preset" = sanitize ]; then
+        echo "== short soak (sanitize)"
+        tools/soak.sh 60 ./build/sanitize/ragdoll 20
+    fi
+done

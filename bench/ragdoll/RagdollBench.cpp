@@ -327,4 +327,7 @@ void BM_RagdollEngineOverBare(benchmark::State& state) {
 BENCHMARK(BM_RagdollEngineOverBare)->Arg(1)->Arg(10)->Arg(50)->Arg(160)->Unit(benchmark::kMillisecond);
 
 } // namespace
+// ragdoll-bench links these benchmarks too and has a main of its own.
+#ifndef RAGDOLL_BENCH_NO_MAIN
 BENCHMARK_MAIN();
+#endif

@@ -118,7 +118,35 @@ TEST(AudioClips, TheGamesClipsAllSynthesiseAndSoundDifferent) {
         auto c = lib.Find(name);
         ASSERT_TRUE(c) << name;
         EXPECT_GT(c->length(), 0.05f) << name;
-        EXPECT_GT(Peak(c->samples), 0.1f) << name;
+        EXPECT_GT(Peak(c->Samples()), 0.1f) << name;
     }
-    EXPECT_NE(lib.Find("KickSound")->samples, lib.Find("PistolClip")->samples);
+    EXPECT_NE(lib.Find("KickSound")->Samples(), lib.Find("PistolClip")->Samples());
+}
+
+// A clip is rendered when first read, not when loaded: its length is known before, the render
+// gives exactly that many samples, and a mix that keeps no output (headless) renders nothing.
+TEST(AudioClips, RenderOnFirstReadWithTheLengthKnownBefore) {
+    std::string err;
+    auto clip = SynthesizeClip({{"name", "twice"},
+                                {"layers",
+                                 {{{"wave", "noise"}, {"duration", 0.1}, {"repeat", 2}, {"interval", 0.25}},
+                                  {{"wave", "sine"}, {"start", 0.05}, {"duration", 0.2}}}}},
+                               err);
+    ASSERT_TRUE(clip) << err;
+    EXPECT_TRUE(clip->samples.empty()) << "nothing rendered at load";
+    const size_t expected = static_cast<size_t>(0.25f * kAudioSampleRate) + static_cast<size_t>(0.1f * kAudioSampleRate);
+    EXPECT_EQ(clip->SampleCount(), expected);
+
+    World world;
+    AudioSystem& audio = world.System<AudioSystem>();
+    audio.SetKeepOutput(false);
+    AudioSource& source = world.CreateObject("speaker").AddComponent<AudioSource>();
+    source.PlayOneShot(clip);
+    for (int i = 0; i < 30; ++i) world.Step(1.0 / 60);
+    EXPECT_TRUE(clip->samples.empty()) << "a mix without output renders nothing";
+    EXPECT_FALSE(audio.IsPlaying(source)) << "the voice still ends after the clip's length";
+
+    EXPECT_EQ(clip->Samples().size(), expected);
+    EXPECT_GT(Peak(clip->Samples()), 0.1f);
+    EXPECT_EQ(&clip->Samples(), &clip->samples) << "rendered once";
 }

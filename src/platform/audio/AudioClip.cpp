@@ -2,6 +2,7 @@
 
 #include "platform/core/JsonText.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -131,6 +132,17 @@ void RenderLayer(const Layer& l, std::vector<float>& out, uint32_t seed) {
     }
 }
 
+// One past the last sample a layer writes, as RenderLayer computes it.
+size_t LayerEnd(const Layer& l) {
+    const float rate = static_cast<float>(kAudioSampleRate);
+    size_t end = 0;
+    for (int r = 0; r < l.repeat; ++r) {
+        float begin = l.start + static_cast<float>(r) * l.interval;
+        end = std::max(end, static_cast<size_t>(begin * rate) + static_cast<size_t>(l.duration * rate));
+    }
+    return end;
+}
+
 } // namespace
 
 AudioClipRef SynthesizeClip(const nlohmann::json& d, std::string& error) {
@@ -153,6 +165,8 @@ AudioClipRef SynthesizeClip(const nlohmann::json& d, std::string& error) {
         return nullptr;
     }
     uint32_t seed = static_cast<uint32_t>(std::hash<std::string>{}(clip->name));
+    std::vector<Layer> layers;
+    size_t count = 0;
     for (size_t i = 0; i < d["layers"].size(); ++i) {
         Layer l;
         std::string err;
@@ -160,14 +174,25 @@ AudioClipRef SynthesizeClip(const nlohmann::json& d, std::string& error) {
             error = clip->name + ".layers[" + std::to_string(i) + "]." + err;
             return nullptr;
         }
-        RenderLayer(l, clip->samples, seed + static_cast<uint32_t>(i));
+        count = std::max(count, LayerEnd(l));
+        layers.push_back(std::move(l));
     }
-    // Normalise the peak so descriptions can use relative gains, then apply the clip gain.
-    float peak = 0;
-    for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
-    if (peak > 0)
-        for (float& s : clip->samples) s = s / peak * gain;
+    clip->renderedCount = count;
+    clip->render = [layers = std::move(layers), seed, gain, count](std::vector<float>& out) {
+        out.assign(count, 0.0f);
+        for (size_t i = 0; i < layers.size(); ++i) RenderLayer(layers[i], out, seed + static_cast<uint32_t>(i));
+        // Normalise the peak so descriptions can use relative gains, then apply the clip gain.
+        float peak = 0;
+        for (float s : out) peak = std::max(peak, std::fabs(s));
+        if (peak > 0)
+            for (float& s : out) s = s / peak * gain;
+    };
     return clip;
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+    if (render) std::call_once(rendered_, [this] { render(samples); });
+    return samples;
 }
 
 AudioClipLibrary& AudioClipLibrary::Global() {

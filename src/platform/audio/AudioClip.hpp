@@ -1,13 +1,17 @@
 #pragma once
-// Sound data and where it comes from: every clip is synthesised at start-up from a short
-// description in content (content/audio/*.json), so the repository holds no sound files.
+// Sound data and where it comes from: every clip is described in content (content/audio/*.json),
+// so the repository holds no sound files. The descriptions are checked at start-up and a clip's
+// samples are rendered the first time something reads them, so start-up does not wait on the
+// synthesis and a headless run, which mixes nothing, never renders a clip.
 
 #include "platform/core/FieldCodec.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,13 +23,27 @@ inline constexpr int kAudioSampleRate = 44100;
 struct AudioClip {
     std::string name;
     int sampleRate = kAudioSampleRate;
-    std::vector<float> samples; // mono, -1..1
-    float length() const { return static_cast<float>(samples.size()) / static_cast<float>(sampleRate); }
+    // Mono, -1..1. A clip made in code fills this itself; a synthesised one has it rendered by
+    // Samples() on first use.
+    mutable std::vector<float> samples;
+
+    // The samples, rendered once on the first call (safe from any thread).
+    const std::vector<float>& Samples() const;
+    // The number of samples, known without rendering them.
+    size_t SampleCount() const { return render ? renderedCount : samples.size(); }
+    float length() const { return static_cast<float>(SampleCount()) / static_cast<float>(sampleRate); }
+
+    // Set by SynthesizeClip: renders the samples, and how many it renders.
+    std::function<void(std::vector<float>&)> render;
+    size_t renderedCount = 0;
+
+private:
+    mutable std::once_flag rendered_;
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
-// Renders a clip from its description:
+// Makes a clip from its description (checked now, rendered on first use):
 // {"name": "KickSound", "gain": 0.9, "layers": [
 //    {"wave": "sine"|"square"|"saw"|"triangle"|"noise", "freq": 80, "freqEnd": 40, "start": 0,
 //     "duration": 0.2, "attack": 0.005, "decay": 0.15, "gain": 1, "lowpass": 800, "highpass": 0,

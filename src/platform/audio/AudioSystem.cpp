@@ -29,7 +29,7 @@ void AudioSystem::SetListenerVolume(float volume) { g_listenerVolume = std::clam
 float AudioSystem::ListenerVolume() { return g_listenerVolume; }
 
 void AudioSystem::StartVoice(AudioSource& source, const AudioClipRef& clip, float volume, bool loop, bool main) {
-    if (!clip || clip->samples.empty()) return;
+    if (!clip || clip->SampleCount() == 0) return;
     if (main) StopVoices(source, true);
     voices_.push_back(Voice{Ref<AudioSource>(&source), &source, clip, 0.0, volume, loop, main});
 }
@@ -49,14 +49,16 @@ void AudioSystem::Mix(size_t frames, std::vector<float>& out) {
     for (Voice& v : voices_) {
         AudioSource* src = v.source.get();
         if (!src) continue;
-        const auto& s = v.clip->samples;
+        // Headless keeps no output, so the clip's samples are never rendered there.
+        const size_t count = v.clip->SampleCount();
+        const float* s = keepOutput_ ? v.clip->Samples().data() : nullptr;
         const double step = std::max(0.01f, src->pitch) * static_cast<double>(v.clip->sampleRate) / kAudioSampleRate;
         const float gain = src->mute ? 0.0f : master * src->volume * v.volume;
         for (size_t i = 0; i < frames; ++i) {
             size_t at = static_cast<size_t>(v.position);
-            if (at >= s.size()) {
+            if (at >= count) {
                 if (!Loops(v)) break;
-                v.position = std::fmod(v.position, static_cast<double>(s.size()));
+                v.position = std::fmod(v.position, static_cast<double>(count));
                 at = static_cast<size_t>(v.position);
             }
             if (keepOutput_) out[base + i] += s[at] * gain;
@@ -64,7 +66,7 @@ void AudioSystem::Mix(size_t frames, std::vector<float>& out) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) {
-        return !v.source || (!Loops(v) && static_cast<size_t>(v.position) >= v.clip->samples.size());
+        return !v.source || (!Loops(v) && static_cast<size_t>(v.position) >= v.clip->SampleCount());
     });
     if (keepOutput_)
         for (size_t i = base; i < out.size(); ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
