@@ -36,6 +36,7 @@ total=0
 run=0
 declare -A stored_levels stored_kills
 while ((total < LEVELS)); do
+  pass_start=$total
   for entry in "${MODES[@]}"; do
     ((total >= LEVELS)) && break
     IFS='|' read -r name card key <<<"$entry"
@@ -72,5 +73,9 @@ EOF
     total=$((total + won))
     echo "run $run: $name won $won levels ($((kills - kills_before)) kills), $total of $LEVELS in all"
   done
+  # A pass over every mode that wins nothing would loop for ever: the bot is stuck, say so.
+  if ((total == pass_start)); then
+    echo "soak: a pass over all ${#MODES[@]} modes won no level (run $run)"; exit 1
+  fi
 done
 echo "soak: $total levels in $run runs over ${#MODES[@]} modes, store and log agree"

@@ -129,10 +129,7 @@ protected:
     }
 
     static AudioClipRef Clip(const char* name) {
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = name;
-        clip->samples.assign(441, 0.0f);
-        return clip;
+        return MakeClip(name, std::vector<float>(441, 0.0f));
     }
 
     GameObject* Template(const char* name) {

@@ -127,10 +127,7 @@ protected:
     }
 
     static AudioClipRef Clip(const char* name) {
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = name;
-        clip->samples.assign(441, 0.0f);
-        return clip;
+        return MakeClip(name, std::vector<float>(441, 0.0f));
     }
 
     // An instance of a template at a place, after a frame for its Start.

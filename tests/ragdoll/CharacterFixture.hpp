@@ -73,10 +73,7 @@ protected:
         session = &sessionObject.AddComponent<GamePlayManager>();
         deathAudio = &sessionObject.AddComponent<AudioSource>();
         session->sfxAudio = deathAudio;
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = "RagdollDie";
-        clip->samples.assign(441, 0.0f);
-        session->ragdollDie = {clip};
+        session->ragdollDie = {MakeClip("RagdollDie", std::vector<float>(441, 0.0f))};
         session->RagDollsData = &registry;
 
         character = AddCharacter({0, 0, 0});

@@ -272,14 +272,13 @@ private:
         auto& sounds = Make(w, "Sounds");
         auto& board = sounds.AddComponent<SoundsManager>();
         board.SfxSource = &sounds.AddComponent<engine::AudioSource>();
-        board.rewardClip = std::make_shared<engine::AudioClip>(engine::AudioClip{"reward", engine::kAudioSampleRate, {0.1f}});
+        board.rewardClip = engine::MakeClip("reward", {0.1f});
 
         auto& sessionObj = Make(w, "Session");
         auto& gpm = sessionObj.AddComponent<GamePlayManager>();
         gpm.sfxAudio = &sessionObj.AddComponent<engine::AudioSource>();
         for (const char* clip : {"die1", "die2"})
-            gpm.ragdollDie.push_back(
-                std::make_shared<engine::AudioClip>(engine::AudioClip{clip, engine::kAudioSampleRate, {0.1f}}));
+            gpm.ragdollDie.push_back(engine::MakeClip(clip, {0.1f}));
         for (int i = 0; i < o.bodyMats; ++i) {
             auto body = std::make_shared<engine::Material>();
             body->name = "Body" + std::to_string(i);

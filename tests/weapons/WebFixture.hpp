@@ -112,10 +112,7 @@ protected:
     }
 
     static AudioClipRef Clip(const char* name) {
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = name;
-        clip->samples.assign(441, 0.0f);
-        return clip;
+        return MakeClip(name, std::vector<float>(441, 0.0f));
     }
 
     // An instance of the Ragdoll template, registered as living, and a few frames to settle.

@@ -145,6 +145,14 @@ size_t LayerEnd(const Layer& l) {
 
 } // namespace
 
+AudioClipRef MakeClip(std::string name, std::vector<float> samples, int sampleRate) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->sampleRate = sampleRate;
+    clip->samples = std::move(samples);
+    return clip;
+}
+
 AudioClipRef SynthesizeClip(const nlohmann::json& d, std::string& error) {
     if (!d.is_object() || !d.contains("name") || !d["name"].is_string()) {
         error = "expected an object with a \"name\"";

@@ -43,6 +43,9 @@ private:
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
+// A clip made in code from samples it already has (mono, -1..1).
+AudioClipRef MakeClip(std::string name, std::vector<float> samples, int sampleRate = kAudioSampleRate);
+
 // Makes a clip from its description (checked now, rendered on first use):
 // {"name": "KickSound", "gain": 0.9, "layers": [
 //    {"wave": "sine"|"square"|"saw"|"triangle"|"noise", "freq": 80, "freqEnd": 40, "start": 0,
