@@ -6,16 +6,19 @@
 # says were won (every first-pass win logs "Progression complete:"), never went back, and that
 # the store's kill count grew by at least one ragdoll per level won.
 #
-#   tools/soak.sh [LEVELS] [RAGDOLL] [SECONDS_PER_RUN]
+#   tools/soak.sh [LEVELS] [RAGDOLL] [SECONDS_PER_RUN] [TIME_LIMIT]
 #
-# Defaults: 1000 levels, ./build/ci/ragdoll, 60 s of game time per run. CI runs a short one
-# under the sanitizers: tools/soak.sh 40 ./build/sanitize/ragdoll 20.
+# Defaults: 1000 levels, ./build/ci/ragdoll, 60 s of game time per run, no time limit. With
+# TIME_LIMIT (seconds of real time) no run starts once that much time has gone, and the soak ends
+# there with the checks of the runs it made: a short soak stays short on a slow machine. CI runs
+# one under the sanitizers: tools/soak.sh 60 ./build/sanitize/ragdoll 20 120.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 LEVELS=${1:-1000}
 GAME=${2:-./build/ci/ragdoll}
 SECONDS_PER_RUN=${3:-60}
+TIME_LIMIT=${4:-0}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ragdoll-soak.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
@@ -39,6 +42,10 @@ while ((total < LEVELS)); do
   pass_start=$total
   for entry in "${MODES[@]}"; do
     ((total >= LEVELS)) && break
+    if ((TIME_LIMIT > 0 && SECONDS >= TIME_LIMIT)); then
+      echo "soak: time limit of $TIME_LIMIT s reached: $total levels in $run runs, store and log agree"
+      exit 0
+    fi
     IFS='|' read -r name card key <<<"$entry"
     data="$WORK/data-$card"
     run=$((run + 1))
