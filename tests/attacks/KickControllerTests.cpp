@@ -3,6 +3,7 @@
 
 #include "attacks/KickFixture.hpp"
 
+#include "game/effects/LimbFlash.hpp"
 #include "game/props/BreakableObjectHandler.hpp"
 #include "game/props/EffectingObjectsHandler.hpp"
 #include "game/props/ExplosiveBarrel.hpp"
@@ -110,6 +111,27 @@ TEST_F(KickTest, AKickKillsAtOnceAndTheOthersLookAtTheStruckPart) {
     for (auto& [other, seconds] : back) EXPECT_NEAR(seconds, 0.7, 3.0 / 60) << other->gameObject().name;
     RunUntilReady();
     EXPECT_EQ(limb->transform().position(), kick->originalPosition);
+}
+
+// A kick that lands shows it: the struck part flashes, the camera shakes, an impact mark pops.
+TEST_F(KickTest, AKickThatLandsFlashesTheStruckPartAndShakesTheCamera) {
+    GameObject& cameraRig = world.CreateObject("CameraRig");
+    Animator& shake = cameraRig.AddComponent<Animator>();
+    std::string why;
+    shake.runtimeAnimatorController = AnimationLibrary::Global().Load("CameraShake", &why);
+    ASSERT_TRUE(shake.runtimeAnimatorController) << why;
+    session->CameraAnim = &shake;
+    characterscript* target = AddRagdoll({0, 0, 2}, "Target");
+    for (int i = 0; i < 20; ++i) Frame();
+    Transform& chest = Bone(*target, "mixamorig:Spine1");
+
+    TapAt(ScreenOf(chest.position()));
+    for (double t = 0; !target->IsDead && t < 5; t += 1.0 / 60) Frame();
+    ASSERT_TRUE(target->IsDead);
+    LimbFlash* flash = chest.gameObject().GetComponent<LimbFlash>();
+    ASSERT_TRUE(flash);
+    EXPECT_GT(flash->strength(), 0.5f) << "this frame's hit";
+    EXPECT_TRUE(shake.GetTrigger("shake") || shake.GetCurrentAnimatorStateInfo(0).IsName("Shake")) << "the camera shakes";
 }
 
 TEST_F(KickTest, ACharacterAlreadyDeadOnlyGetsTheKickSound) {

@@ -3,6 +3,7 @@
 #include "game/attacks/AttackHost.hpp"
 #include "game/attacks/Bullet.hpp"
 #include "game/attacks/CannonBall.hpp"
+#include "game/attacks/HitFeedback.hpp"
 #include "game/attacks/ProjectileImpact.hpp"
 #include "game/modes/PlayerController.hpp"
 #include "game/progress/Prefs.hpp"
@@ -72,6 +73,7 @@ void CollisionDetector::ResolveHit(const engine::Collision& collision) {
     if (!collision.transform || !collision.gameObject) return;
     engine::Transform& struck = *collision.transform;
     engine::Log::Info(collision.gameObject->name);
+    hitPoint_ = collision.contacts.empty() ? struck.position() : collision.contacts.front().point;
 
     // Any hit on a ragdoll: heavy projectiles raise its damage, and every living ragdoll looks.
     const int enemyLayer = engine::LayerTable::Global().NameToLayer("Enemy");
@@ -131,6 +133,7 @@ void CollisionDetector::LimbHit(Limb limb, engine::Transform& part) {
         HitFlash();
         CameraShake();
     }
+    ShowHit(world(), part, hitPoint_, {.shake = false}); // the shake above is the hit's one
     storeParent = &part;
     if (!c) {
         engine::Log::Warning("CollisionDetector: '", part.gameObject().name, "' belongs to no character");
@@ -192,6 +195,7 @@ void CollisionDetector::HeadHit(engine::Transform& part) {
         if (AttackHost* session = AttackHost::Of(world())) session->AdvanceTutorial();
     }
     CameraShake();
+    ShowHit(world(), part, hitPoint_, {.shake = false});
     storeParent = &part;
     if (characterscript* c = part.gameObject().GetComponentInParent<characterscript>()) {
         charscript = c;

@@ -79,6 +79,8 @@ private:
     void RegisterDeath(characterscript& c, CharacterDeath death);
     void DestroyProjectile();
     int gunPower() const;
+
+    engine::Vec3 hitPoint_; // where the current contact touched
 };
 
 // The temporary pin-weight cut of the leg impact: half the muscle's pin weight for 0.2 s of game

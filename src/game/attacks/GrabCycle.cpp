@@ -1,5 +1,6 @@
 #include "game/attacks/GrabCycle.hpp"
 
+#include "game/attacks/HitFeedback.hpp"
 #include "game/progress/GameTypes.hpp"
 #include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
@@ -146,6 +147,7 @@ GrabStep GrabCycle::Grab(const engine::Transform& self, const GrabRules& rules) 
         grabbedObject = currentTarget;
         if (character || rules.rangeForAnyTarget) maxRange = engine::Vec3::Distance(self.position(), currentTarget->position());
     }
+    if (character) ShowHit(character->world(), *currentTarget, currentTarget->position(), {.strength = 0.8f, .dust = false});
     Drag();
     return GrabStep::Grabbed;
 }

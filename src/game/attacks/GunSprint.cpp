@@ -3,6 +3,7 @@
 #include "game/attacks/AttackHost.hpp"
 #include "game/attacks/Bullet.hpp"
 #include "game/attacks/Cannon.hpp"
+#include "game/attacks/HitFeedback.hpp"
 
 #include "game/effects/SoundsManager.hpp"
 #include "game/modes/PlayerController.hpp"
@@ -469,6 +470,8 @@ void GunSprint::PutFireOnObject() {
     if (!character) return;
     engine::Transform& root = character->transform();
     if (root.childCount() <= 2 || !root.GetChild(2)->gameObject().GetComponent<engine::Animator>()) return;
+    if (character->fullbodyCount != kBurningCount) // catching fire is the flame's hit; holding on is not another
+        ShowHit(world(), *currentTarget, currentTarget->position(), {.strength = 0.7f, .dust = false});
     character->OnCharacterFire();
     character->fullbodyCount = kBurningCount;
     StartRoutine(WaitForDeadWithFire(character));

@@ -1,6 +1,7 @@
 #include "game/attacks/KickController.hpp"
 
 #include "game/attacks/AttackHost.hpp"
+#include "game/attacks/HitFeedback.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/props/BreakableObjectHandler.hpp"
 #include "game/props/EffectingObjectsHandler.hpp"
@@ -157,7 +158,7 @@ void KickController::HandleKickMovement(engine::Vec3 currentPos, engine::Vec3 ta
     retractAction();
 }
 
-void KickController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 /*currentPos*/, engine::Vec3 /*targetPos*/,
+void KickController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 /*currentPos*/, engine::Vec3 targetPos,
                                            bool debugMode) {
     if (!targetRb) {
         engine::Log::Error("targetRb is null! Cannot apply force.");
@@ -176,7 +177,8 @@ void KickController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::
 
     PlaySound("HitImpact_Target", 1.0f, debugMode);
     if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayKickSound();
-    if (character->IsDead) return; // a body already dead gets the sound only
+    ShowHit(world(), *currentTarget, targetPos, {.dust = false}); // the kick's own dust is out already
+    if (character->IsDead) return;                                // a body already dead gets the sound only
 
     character->fullbodyCount = kStrikeCount;
     CheckDead(character);

@@ -2,6 +2,7 @@
 
 #include "game/effects/DestroyAfterTime.hpp"
 #include "game/effects/EnableDisableEventHandler.hpp"
+#include "game/effects/LimbFlash.hpp"
 #include "game/effects/MaterialOffset.hpp"
 #include "game/effects/ParticleEffectManager.hpp"
 #include "game/effects/SoundsManager.hpp"
@@ -23,6 +24,7 @@ void RegisterEffectsTypes() {
     r.Ensure<MaterialOffset>();
     r.Ensure<TilesHandler>();
     r.Ensure<EnableDisableEventHandler>();
+    r.Ensure<LimbFlash>();
 }
 
 } // namespace game
