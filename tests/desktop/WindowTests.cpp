@@ -247,6 +247,22 @@ TEST_F(WindowTest, FramesArePacedAtTheCap) {
     EXPECT_GE(r.realSeconds, 29.0 / 30.0 - 0.02);
 }
 
+// The overlay's render time by pass: each pass drawn gets time of its own, a pass left out none.
+TEST_F(WindowTest, TheRenderTimeIsMeasuredByPass) {
+    DesktopOptions o;
+    o.frames = 20;
+    o.frameRateCap = 0;
+    DesktopResult lit = Run(o);
+    SKIP_WITHOUT_WINDOW(lit);
+    auto ms = [](const DesktopResult& r, RenderPass p) { return r.passMs[static_cast<size_t>(p)]; };
+    for (RenderPass p : {RenderPass::Shadow, RenderPass::Scene, RenderPass::Ui}) EXPECT_GT(ms(lit, p), 0) << RenderPassName(p);
+    EXPECT_GE(ms(lit, RenderPass::Effects), 0) << "the sample's particles and line";
+    o.shadows = false;
+    DesktopResult flat = Run(o);
+    EXPECT_EQ(ms(flat, RenderPass::Shadow), 0) << "no shadow map drawn";
+    EXPECT_GT(ms(flat, RenderPass::Scene), 0);
+}
+
 TEST(WindowWithoutDisplay, ReportsInsteadOfCrashing) {
     const char* display = std::getenv("DISPLAY");
     std::string saved = display ? display : "";

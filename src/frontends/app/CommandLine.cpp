@@ -171,6 +171,7 @@ const std::vector<OptionSpec>& Options() {
              o.windowHeight = h;
              return true;
          }},
+        {"--overlay", "", "the desktop window opens with the debug overlay shown (F1 toggles it)", Flag(&LaunchOptions::overlay)},
         {"--scene", "NAME", "start scene, content/scenes/NAME.json (default: the app settings' startScene, else Demo)",
          [](const std::string& v, LaunchOptions& o, std::string& error) {
              if (v.empty() || v.find_first_of("/\\") != std::string::npos || v == "." || v == "..") {

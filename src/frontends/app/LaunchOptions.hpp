@@ -40,6 +40,7 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> screenshot;
     int windowWidth = 540; // the desktop window's size in pixels (--window-size WxH), portrait
     int windowHeight = 960;
+    bool overlay = false; // the debug overlay open from the start (--overlay; F1 toggles it)
     std::optional<std::string> scene; // without one, the app settings' start scene
     std::filesystem::path contentDir; // the content folder (default: the source tree's)
 

@@ -11,6 +11,7 @@
 #endif
 
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -90,6 +91,14 @@ int main(int argc, char** argv) {
         if (r.opened) {
             std::cout << "Desktop run: " << r.frames << " frames in " << r.realSeconds << " s (" << r.averageFps
                       << " fps on average)\n";
+            std::cout << "Render time a frame by pass:";
+            for (int p = 0; p < desktop::kRenderPassCount; ++p) {
+                const double ms = r.passMs[static_cast<size_t>(p)];
+                std::cout << (p ? ", " : " ") << desktop::RenderPassName(static_cast<desktop::RenderPass>(p)) << " ";
+                if (ms >= 0) std::cout << std::fixed << std::setprecision(2) << ms << std::defaultfloat << " ms";
+                else std::cout << "-";
+            }
+            std::cout << "\n";
             if (!r.error.empty()) {
                 std::cerr << "ragdoll: " << r.error << "\n";
                 status = 1;

@@ -5,6 +5,8 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <string>
+
 namespace ragdoll::desktop {
 
 DebugOverlay::~DebugOverlay() {
@@ -54,6 +56,18 @@ void DebugOverlay::Draw(const OverlayInfo& info, const std::function<void(int)>&
     ImGui::Begin("Debug (F1)", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::Text("%.1f fps  (%.2f ms a frame)", info.fps, info.frameMs);
     ImGui::Text("update %.2f ms   render %.2f ms", info.updateMs, info.renderMs);
+    if (ImGui::BeginTable("passes", 2, ImGuiTableFlags_SizingFixedFit)) {
+        for (int p = 0; p < kRenderPassCount; ++p) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(std::string(RenderPassName(static_cast<RenderPass>(p))).c_str());
+            ImGui::TableNextColumn();
+            const double ms = info.passMs[static_cast<size_t>(p)];
+            if (ms >= 0) ImGui::Text("%6.2f ms", ms);
+            else ImGui::TextDisabled("  --");
+        }
+        ImGui::EndTable();
+    }
     if (info.physicsStepMs >= 0) ImGui::Text("physics step %.2f ms", info.physicsStepMs);
     else ImGui::TextDisabled("physics step: none ran yet");
     if (info.bodies >= 0) ImGui::Text("bodies %d", info.bodies);

@@ -2,6 +2,9 @@
 // The F1 debug overlay (Dear ImGui): frame rate and times, what the frame drew, the physics
 // bodies, the level number and a level jump.
 
+#include "frontends/desktop/PassTimer.hpp"
+
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,9 +17,11 @@ namespace ragdoll::desktop {
 
 struct OverlayInfo {
     double fps = 0;
-    double frameMs = 0;        // whole frame, measured over the last half second
-    double updateMs = 0;       // the world's step (game, physics, animation)
-    double renderMs = 0;       // our drawing
+    double frameMs = 0;  // whole frame, measured over the last half second
+    double updateMs = 0; // the world's step (game, physics, animation)
+    double renderMs = 0; // our drawing, as the CPU sees it
+    // Each pass's drawing time in milliseconds (RenderPass order); < 0 until the first measured frame.
+    std::array<double, kRenderPassCount> passMs{-1, -1, -1, -1, -1};
     double physicsStepMs = -1; // one fixed step (FixedUpdate, physics, contacts); < 0 before the first
     int bodies = -1;           // < 0 when the world has no physics
     int meshDraws = 0, triangles = 0, lines = 0, particles = 0, uiElements = 0;

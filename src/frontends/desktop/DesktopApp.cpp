@@ -31,6 +31,7 @@ DesktopOptions OptionsFor(const GameApp& app) {
     o.height = l.windowHeight;
     o.frames = l.frames;
     o.seconds = l.seconds;
+    o.showOverlay = l.overlay;
     return o;
 }
 

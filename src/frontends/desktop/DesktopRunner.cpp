@@ -148,6 +148,8 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         return result;
     }
     scene.shadowsEnabled = o.shadows;
+    PassTimer passTimer;
+    scene.timer = &passTimer;
     DebugOverlay overlay;
     if (!overlay.Init(sdl.window, sdl.context, error)) engine::Log::Warning("Desktop: ", error);
     overlay.visible = o.showOverlay;
@@ -257,11 +259,14 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         sound.Pump(world);
         const double updated = Now();
 
+        passTimer.BeginFrame();
+        passTimer.Mark(RenderPass::Scene);
         scene.Draw(render.renderList(), fbW, fbH);
         std::vector<engine::UiElement> elements = ui.CollectVisible();
         const engine::InputField* focused = ui.focusedInputField();
         batch.Clear();
         batch.Add(elements, updated - start, focused ? focused->textComponent.get() : nullptr);
+        passTimer.Mark(RenderPass::Ui);
         uiRenderer.Draw(batch, fbW, fbH, fbW, fbH);
         const double drawn = Now();
 
@@ -282,7 +287,10 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         if (auto* physics = world.GetSystem<engine::PhysicsSystem>()) info.bodies = physics->bodyCount();
         info.extra.clear();
         if (hooks.describe) hooks.describe(info);
+        for (int p = 0; p < kRenderPassCount; ++p) info.passMs[static_cast<size_t>(p)] = passTimer.Ms(static_cast<RenderPass>(p));
+        passTimer.Mark(RenderPass::Overlay);
         overlay.Draw(info, hooks.jumpToLevel);
+        passTimer.EndFrame();
 
         ++result.frames;
         ++fpsWindowFrames;
@@ -318,6 +326,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         }
     }
     SDL_StopTextInput();
+    for (int p = 0; p < kRenderPassCount; ++p) result.passMs[static_cast<size_t>(p)] = passTimer.Ms(static_cast<RenderPass>(p));
     result.realSeconds = Now() - start;
     result.averageFps = result.realSeconds > 0 ? static_cast<double>(result.frames) / result.realSeconds : 0;
     return result;

@@ -10,6 +10,7 @@
 
 #include "frontends/desktop/DebugOverlay.hpp"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,9 @@ struct DesktopResult {
     double realSeconds = 0;
     double averageFps = 0;
     bool screenshotWritten = false;
+    // Each pass's drawing time in milliseconds a frame (RenderPass order), smoothed over the
+    // measured frames; < 0 when none was measured.
+    std::array<double, kRenderPassCount> passMs{-1, -1, -1, -1, -1};
 };
 
 // Runs until the window is closed or the frame / time limit is reached. Never throws for a

@@ -494,7 +494,11 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     const auto& r = view.pixelRect;
     const bool shadows = shadowsEnabled && shadowReady_ && view.clearFlags != engine::CameraClearFlags::Depth &&
                          view.clearFlags != engine::CameraClearFlags::Nothing;
-    if (shadows) DrawShadowMap(list, view);
+    if (shadows) {
+        if (timer) timer->Mark(RenderPass::Shadow);
+        DrawShadowMap(list, view);
+        if (timer) timer->Mark(RenderPass::Scene);
+    }
     GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
     GLsizei w = static_cast<GLsizei>(std::lround(r.width)), h = static_cast<GLsizei>(std::lround(r.height));
     if (w <= 0 || h <= 0) return;
@@ -577,8 +581,10 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     }
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
+    if (timer) timer->Mark(RenderPass::Effects);
     DrawLines(list, view);
     DrawParticles(list, view);
+    if (timer) timer->Mark(RenderPass::Scene);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);

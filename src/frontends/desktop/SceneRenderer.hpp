@@ -4,6 +4,7 @@
 // Mesh data goes to the GPU once and again only when its version changes.
 
 #include "frontends/desktop/GlProgram.hpp"
+#include "frontends/desktop/PassTimer.hpp"
 #include "platform/render/LineRenderer.hpp"
 #include "platform/render/RenderList.hpp"
 
@@ -35,6 +36,7 @@ public:
     void Draw(const engine::RenderList& list, int framebufferWidth, int framebufferHeight);
     const SceneStats& stats() const { return stats_; }
     bool shadowsEnabled = true;
+    PassTimer* timer = nullptr; // marks the shadow, scene and effects passes when set
 
 private:
     struct GpuMesh {
