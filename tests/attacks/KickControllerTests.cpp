@@ -6,6 +6,7 @@
 #include "game/effects/LimbFlash.hpp"
 #include "game/props/BreakableObjectHandler.hpp"
 #include "game/props/EffectingObjectsHandler.hpp"
+#include "game/attacks/StrikeLimb.hpp"
 #include "game/props/ExplosiveBarrel.hpp"
 #include "platform/animation/Animator.hpp"
 
@@ -262,6 +263,65 @@ TEST_F(KickTest, NothingHappensOutsideTheModeOrWithTheControlsOff) {
     const Vec3 toTarget = (kick->targetPosition - limb->transform().position()).Normalized();
     EXPECT_NEAR(Vec3::Dot(limb->transform().forward(), toTarget), 1.0f, 1e-4f);
     EXPECT_TRUE(kick->isReady()) << "holding only aims";
+}
+
+// The fist of the punching look, from its template, on the limb: it cocks back while the finger
+// is held, snaps out on the release, flies at its own speed on the end of an arm that reaches
+// back to the shoulder, sounds its own strike in place of the kick's and kills all the same.
+TEST_F(KickTest, TheFistStrikesWithItsOwnSpeedSoundAndMotion) {
+    TypeRegistry::Global().Ensure<StrikeLimb>();
+    std::string error;
+    GameObject* tmpl = loader->Template("PunchFist", &error);
+    ASSERT_TRUE(tmpl) << error;
+    GameObject* fist = world.Instantiate(*tmpl, limb->transform().position(), limb->transform().rotation());
+    fist->transform().SetParent(&limb->transform(), true);
+    auto* look = fist->GetComponent<StrikeLimb>();
+    ASSERT_TRUE(look && look->animator && look->arm);
+    GameObject& shoulder = world.CreateObject("Shoulder");
+    shoulder.transform().SetPosition({0.5f, 0.4f, -5.5f});
+    look->shoulder = &shoulder.transform();
+    int punchSounds = 0;
+    look->onStrikeBody.AddListener([&] { ++punchSounds; });
+    ASSERT_GT(look->moveSpeed, 2 * kick->moveSpeed) << "a jab is quicker than a kick";
+
+    characterscript* target = AddRagdoll({0, 0, 2}, "Target");
+    const Vec3 home = limb->transform().position();
+    const Vec2 chest = ScreenOf(Bone(*target, "mixamorig:Spine1").position());
+    auto& input = world.System<InputSystem>();
+    input.Press(chest.x, chest.y);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(kick->look(), look);
+    EXPECT_TRUE(look->animator->GetBool(StrikeLimb::kAimingBool));
+    EXPECT_TRUE(look->animator->GetCurrentAnimatorStateInfo(0).IsName("Cock")) << "drawn back while aiming";
+    EXPECT_LT(fist->transform().localPosition().z, -0.05f);
+
+    input.Release(chest.x, chest.y);
+    Frame();
+    ASSERT_TRUE(kick->isKicking);
+    const double trip = Vec3::Distance(home, kick->targetPosition) / look->moveSpeed;
+    double t = 1.0 / 60;
+    bool jabbed = false;
+    while (!target->IsDead && t < 5) {
+        Frame();
+        t += 1.0 / 60;
+        jabbed |= look->animator->GetCurrentAnimatorStateInfo(0).IsName("Jab") && fist->transform().localPosition().z > 0.1f;
+        // The arm runs from the wrist to the shoulder wherever the fist is.
+        const Vec3 wrist = look->arm->position();
+        const Vec3 toShoulder = shoulder.transform().position() - wrist;
+        EXPECT_NEAR(look->arm->localScale().y, toShoulder.Length(), 0.01f);
+        EXPECT_GT(Vec3::Dot(look->arm->up(), toShoulder.Normalized()), 0.999f);
+    }
+    ASSERT_TRUE(target->IsDead) << "the punched ragdoll dies";
+    EXPECT_NEAR(t, trip, 0.05) << "at the fist's own speed";
+    EXPECT_TRUE(jabbed) << "the fist snaps out on the release";
+    EXPECT_EQ(punchSounds, 1);
+    EXPECT_EQ(shooting->playCount(), 0) << "no kick sound for a punch";
+    EXPECT_TRUE(log->Contains("Successfully Hitted The Targeted Enemy ::: Target"));
+
+    const double back = RunUntilReady();
+    EXPECT_NEAR(back, 0.2 + Vec3::Distance(limb->transform().position(), home) / (1.25 * look->moveSpeed), 0.3);
+    EXPECT_EQ(limb->transform().position(), home);
+    EXPECT_FALSE(look->animator->GetBool(StrikeLimb::kStrikingBool)) << "back on guard once home";
 }
 
 } // namespace

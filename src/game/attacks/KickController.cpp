@@ -2,6 +2,7 @@
 
 #include "game/attacks/AttackHost.hpp"
 #include "game/attacks/HitFeedback.hpp"
+#include "game/attacks/StrikeLimb.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/props/BreakableObjectHandler.hpp"
 #include "game/props/EffectingObjectsHandler.hpp"
@@ -90,6 +91,26 @@ void KickController::Update() {
     if (isKicking) MoveKickTowardsTarget();
 }
 
+StrikeLimb* KickController::look() const {
+    if (isKicking || isRetracting) return strikeLook_.get();
+    return footObject ? footObject->gameObject().GetComponentInChildren<StrikeLimb>() : nullptr;
+}
+
+float KickController::strikeSpeed() const {
+    const StrikeLimb* l = look();
+    return l ? l->moveSpeed : moveSpeed;
+}
+
+float KickController::strikeForce() const {
+    const StrikeLimb* l = look();
+    return l ? l->kickForce : kickForce;
+}
+
+float KickController::arrivalDistance() const {
+    const StrikeLimb* l = look();
+    return l ? l->distaceToHit : distaceToHit;
+}
+
 void KickController::Aim() {
     if (!mainCamera) {
         engine::Log::Warning("KickController: no camera to aim with");
@@ -109,12 +130,15 @@ void KickController::Aim() {
 void KickController::SetTargetPosition() {
     if (!selectedObject) return; // no limb: nothing can travel
     Aim();
+    strikeLook_ = look();
     isKicking = true;
+    if (strikeLook_) strikeLook_->Strike();
 }
 
 void KickController::UpdateTargetPosition() {
     Aim();
     if (selectedObject) selectedObject->LookAt(targetPosition);
+    if (StrikeLimb* l = look()) l->Aim(true);
 }
 
 // --- travel and arrival --------------------------------------------------------------------------
@@ -126,16 +150,16 @@ void KickController::MoveKickTowardsTarget() {
     }
     strikeFrom_ = selectedObject->position();
     const engine::Vec3 aimed = targetPosition;
-    const engine::Vec3 next = engine::Vec3::MoveTowards(strikeFrom_, aimed, moveSpeed * world().time().deltaTime);
+    const engine::Vec3 next = engine::Vec3::MoveTowards(strikeFrom_, aimed, strikeSpeed() * world().time().deltaTime);
     selectedObject->SetPosition(next);
     HandleKickMovement(
-        next, aimed, distaceToHit, [this] { StartRetract(); }, false);
+        next, aimed, arrivalDistance(), [this] { StartRetract(); }, false);
 }
 
 void KickController::HandleKickMovement(engine::Vec3 currentPos, engine::Vec3 targetPos, float /*distanceToHit*/,
                                         const std::function<void()>& retractAction, bool debugMode) {
     // The content's arrival distance decides, whatever the caller passes.
-    const bool arrived = engine::Vec3::Distance(currentPos, targetPos) < distaceToHit;
+    const bool arrived = engine::Vec3::Distance(currentPos, targetPos) < arrivalDistance();
     if (!arrived) return;
 
     if (!currentTarget) {
@@ -176,7 +200,9 @@ void KickController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::
     }
 
     PlaySound("HitImpact_Target", 1.0f, debugMode);
-    if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayKickSound();
+    const StrikeLimb* striker = look();
+    if (!striker || !striker->PlayStrikeSound())
+        if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayKickSound();
     ShowHit(world(), *currentTarget, targetPos, {.dust = false}); // the kick's own dust is out already
     if (character->IsDead) return;                                // a body already dead gets the sound only
 
@@ -211,8 +237,9 @@ void KickController::Shove(engine::Rigidbody* body) const {
     if (!body || !currentTarget) return;
     engine::Vec3 d = currentTarget->position() - strikeFrom_;
     d = d.Length() < 0.00001f ? engine::Vec3{} : d.Normalized();
-    if (d == engine::Vec3{} || kickForce == 0) return;
-    body->AddForce(d * kickForce, engine::ForceMode::Impulse);
+    const float force = strikeForce();
+    if (d == engine::Vec3{} || force == 0) return;
+    body->AddForce(d * force, engine::ForceMode::Impulse);
 }
 
 void KickController::CheckDead(characterscript* charscript) {
@@ -230,7 +257,7 @@ engine::Routine KickController::RetractKickObject() {
     co_await engine::Wait::RealSeconds(hold_time.seconds);
     while (selectedObject && engine::Vec3::Distance(selectedObject->position(), originalPosition) > kHomeDistance) {
         selectedObject->SetPosition(engine::Vec3::MoveTowards(selectedObject->position(), originalPosition,
-                                                              kReturnSpeedFactor * moveSpeed * world().time().deltaTime));
+                                                              kReturnSpeedFactor * strikeSpeed() * world().time().deltaTime));
         co_await engine::Wait::NextFrame();
     }
     maxRange = OriginalRange;
@@ -239,6 +266,8 @@ engine::Routine KickController::RetractKickObject() {
         selectedObject->SetEulerAngles(originalEulerAngles);
     }
     currentTarget = nullptr;
+    if (strikeLook_) strikeLook_->Home();
+    strikeLook_ = nullptr;
     isRetracting = false;
 }
 

@@ -8,6 +8,10 @@
 // Releases and holds during the trip are ignored. A struck ragdoll dies at once (count 100 and
 // the kill check, impact variant); a struck prop reacts by its kind. The controller acts only in
 // the Kicking mode while the player's controls are on; a trip under way finishes regardless.
+//
+// The limb shows one look at a time (the shoe for kicking, the fist for punching). A look with a
+// StrikeLimb strikes at its own speed, shove and arrival distance, with its own sound and motion;
+// the controller's own values serve a limb without one.
 
 #include "game/ragdoll/characterscript.hpp" // RealTimeWait
 #include "platform/core/Component.hpp"
@@ -29,6 +33,8 @@ class Transform;
 } // namespace engine
 
 namespace game {
+
+class StrikeLimb;
 
 class KickController final : public engine::Component {
 public:
@@ -85,13 +91,20 @@ public:
 
     // Ready for a new aim: neither travelling nor returning.
     bool isReady() const { return !isKicking && !isRetracting; }
+    // The look showing under the limb that carries a StrikeLimb, or null.
+    StrikeLimb* look() const;
+    // What the next (or the current) strike travels, shoves and arrives with.
+    float strikeSpeed() const;
+    float strikeForce() const;
+    float arrivalDistance() const;
 
 private:
     void Aim();
     void StartRetract();
     void Shove(engine::Rigidbody* body) const;
 
-    engine::Vec3 strikeFrom_; // the limb's position before the last travel step
+    engine::Vec3 strikeFrom_;        // the limb's position before the last travel step
+    engine::Ref<StrikeLimb> strikeLook_; // the look of the strike under way, taken at the release
     engine::RoutineHandle retract_;
 };
 

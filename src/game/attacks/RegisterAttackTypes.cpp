@@ -5,6 +5,7 @@
 #include "game/attacks/CannonBall.hpp"
 #include "game/attacks/CollisionDetector.hpp"
 #include "game/attacks/CurveLastPoints.hpp"
+#include "game/attacks/FlightPose.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/attacks/HunterController.hpp"
 #include "game/attacks/KickController.hpp"
@@ -12,6 +13,7 @@
 #include "game/attacks/LineRendereMesh.hpp"
 #include "game/attacks/ShootingController.hpp"
 #include "game/attacks/ShurikenController.hpp"
+#include "game/attacks/StrikeLimb.hpp"
 
 namespace game {
 void RegisterAttackTypes() {
@@ -28,5 +30,7 @@ void RegisterAttackTypes() {
     r.Ensure<CannonBall>();
     r.Ensure<Cannon>();
     r.Ensure<CollisionDetector>();
+    r.Ensure<StrikeLimb>();
+    r.Ensure<FlightPose>();
 }
 } // namespace game

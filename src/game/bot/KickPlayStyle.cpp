@@ -38,6 +38,11 @@ engine::Camera* AimCamera(engine::World& world, KickController& kick) {
     return engine::Camera::main(world);
 }
 float AimRange(const KickController& kick) { return kick.maxRange > 0 ? kick.maxRange : kick.OriginalRange; }
+// "punches" with the session's fist showing, "kicks" with the shoe.
+const char* StrikeVerb() {
+    const GamePlayManager* session = SceneSession();
+    return session && session->punchModel && session->punchModel->activeInHierarchy() ? "punches" : "kicks";
+}
 bool ControlsOn() {
     GamePlayManager* session = SceneSession();
     PlayerController* player = session ? session->_playerController.get() : nullptr;
@@ -89,9 +94,10 @@ void KickPlayStyle::Play(BotContext& ctx) {
             ++barrelKicks_;
             livingAtKick_.clear();
             for (characterscript* c : LivingRagdolls()) livingAtKick_.emplace_back(c);
-            engine::Log::Info("autoplay: kicks the barrel ", barrel_->gameObject().name);
+            engine::Log::Info("autoplay: ", StrikeVerb(), " the barrel ", barrel_->gameObject().name);
         } else {
-            engine::Log::Info("autoplay: kicks ", aim_.character->gameObject().name, " at ", aim_.part->gameObject().name);
+            engine::Log::Info("autoplay: ", StrikeVerb(), " ", aim_.character->gameObject().name, " at ",
+                              aim_.part->gameObject().name);
         }
         state_ = State::Released;
         since_ = now;
@@ -157,7 +163,7 @@ void KickPlayStyle::StartGesture(BotContext& ctx, double now) {
     start_.x = engine::Mathf::Clamp(start_.x, 1.0f, static_cast<float>(input.screenWidth() - 1));
     start_.y = engine::Mathf::Clamp(start_.y, 1.0f, static_cast<float>(input.screenHeight() - 1));
     if (!ScreenPointFree(ctx.world, start_)) start_ = aim_.screen;
-    ctx.hand.Down(start_, "kick");
+    ctx.hand.Down(start_, StrikeVerb());
     slideStep_ = 0;
     state_ = State::Sliding;
     since_ = now;
