@@ -2,8 +2,9 @@
 # Takes the README's screenshots with the game itself, in a window on a virtual X server:
 # the start-up splash, then (on the gameplay scene started directly, so that the scripted
 # touches' times do not depend on the splash) the mode screen of a first start, a level, the kick,
-# the machine gun, the web and the whip each just before and just after its hit, the electric gun
-# and the flame thrower, the gun store and a steel plate dented by cannon balls.
+# the punch, the machine gun, the web, the whip, the knife and the shuriken each just before and
+# just after its hit, the electric gun and the flame thrower, the gun store and a steel plate
+# dented by cannon balls.
 # Usage: tools/screenshots.sh [build dir, default build/dev] [WxH, default 540x960]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,9 +38,19 @@ shoot web-before 1.9 --scene Gameplay --pref FirstUse=1 --pref "Web Shooter=1" -
 shoot whip-before 1.9 --scene Gameplay --pref FirstUse=1 --pref Hunter=1 --pref HunterC=1 --pref SelectedMode=8 --input "$scripts/web.json"
 shoot gun-before 1.85 --scene Gameplay --pref FirstUse=1 --pref GunsMode=1 --pref GunsModeC=1 --pref SelectedMode=1 --pref UnclockGun2=1 \
   --pref UnlockedGuns=1 --pref CurrentGun=2 --input "$scripts/gun.json"
+shoot punch-before 1.9 --scene Gameplay --pref FirstUse=1 --pref PunchMode=1 --pref PunchModeC=1 --pref SelectedMode=3 \
+  --input "$scripts/punch.json"
+shoot punch 2.66 --scene Gameplay --pref FirstUse=1 --pref PunchMode=1 --pref PunchModeC=1 --pref SelectedMode=3 \
+  --input "$scripts/punch.json"
 shoot web 3.1 --scene Gameplay --pref FirstUse=1 --pref "Web Shooter=1" --pref "Web ShooterC=1" --pref SelectedMode=2 \
   --input "$scripts/web.json"
 shoot whip 3.1 --scene Gameplay --pref FirstUse=1 --pref Hunter=1 --pref HunterC=1 --pref SelectedMode=8 --input "$scripts/web.json"
+shoot knife-before 1.9 --scene Gameplay --pref FirstUse=1 --pref Knife=1 --pref KnifeC=1 --pref SelectedMode=9 --input "$scripts/throw.json"
+shoot shuriken-before 1.9 --scene Gameplay --pref FirstUse=1 --pref Shuriken=1 --pref ShurikenC=1 --pref SelectedMode=10 \
+  --input "$scripts/throw.json"
+shoot knife 2.02 --scene Gameplay --pref FirstUse=1 --pref Knife=1 --pref KnifeC=1 --pref SelectedMode=9 --input "$scripts/throw.json"
+shoot shuriken 2.03 --scene Gameplay --pref FirstUse=1 --pref Shuriken=1 --pref ShurikenC=1 --pref SelectedMode=10 \
+  --input "$scripts/throw.json"
 shoot gun 2.62 --scene Gameplay --pref FirstUse=1 --pref GunsMode=1 --pref GunsModeC=1 --pref SelectedMode=1 --pref UnclockGun2=1 \
   --pref UnlockedGuns=1 --pref CurrentGun=2 --input "$scripts/gun.json"
 shoot electric 2.9 --scene Gameplay --pref FirstUse=1 --pref "Electric Gun=1" --pref "Electric GunC=1" --pref SelectedMode=6 \

@@ -308,7 +308,7 @@ TEST_F(KickTest, TheFistStrikesWithItsOwnSpeedSoundAndMotion) {
         // The arm runs from the wrist to the shoulder wherever the fist is.
         const Vec3 wrist = look->arm->position();
         const Vec3 toShoulder = shoulder.transform().position() - wrist;
-        EXPECT_NEAR(look->arm->localScale().y, toShoulder.Length(), 0.01f);
+        EXPECT_NEAR(look->arm->lossyScale().y, toShoulder.Length(), 0.01f);
         EXPECT_GT(Vec3::Dot(look->arm->up(), toShoulder.Normalized()), 0.999f);
     }
     ASSERT_TRUE(target->IsDead) << "the punched ragdoll dies";

@@ -3,6 +3,8 @@
 
 #include "app/TestFolder.hpp"
 #include "frontends/app/GameApp.hpp"
+#include "game/attacks/KickController.hpp"
+#include "game/attacks/StrikeLimb.hpp"
 #include "game/bot/AutoplayBot.hpp"
 #include "game/modes/ModesManager.hpp"
 #include "game/progress/GlobalThread.hpp"
@@ -100,9 +102,18 @@ TEST_F(AutoplayGame, KeepsTheStoredModeAndPunchesWithIt) {
     ASSERT_TRUE(session);
     EXPECT_EQ(session->CurrentGameMode, game::GameMode::Kicking);
     EXPECT_TRUE(session->punchModel->activeInHierarchy() && !session->shoeModel->activeInHierarchy()) << "the fist";
+    // The kick controller strikes with the fist's rig: its speed, shove, sound and jab.
+    auto* kick = game::KickController::Instance.get();
+    ASSERT_TRUE(kick);
+    EXPECT_EQ(kick->look(), session->punchModel->GetComponent<game::StrikeLimb>());
+    EXPECT_GT(kick->strikeSpeed(), kick->moveSpeed);
     EXPECT_EQ(app->store().GetInt("SelectedMode"), 3);
     EXPECT_GE(app->store().GetInt("LevelNum"), 2);
-    EXPECT_GE(app->store().GetInt("KilledRagdolls"), 2);
+    const auto killed = static_cast<size_t>(app->store().GetInt("KilledRagdolls"));
+    EXPECT_GE(killed, 2u);
+    EXPECT_GE(log->Count("autoplay: punches "), killed) << "punched through the input, not kicked";
+    EXPECT_EQ(log->Count("autoplay: kicks "), 0u);
+    EXPECT_GE(log->Count("Successfully Hitted The Targeted Enemy ::: "), killed) << "every punched ragdoll was hit";
 }
 
 } // namespace

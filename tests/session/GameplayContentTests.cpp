@@ -8,6 +8,8 @@
 #include "platform/content/ContentLibrary.hpp"
 #include "platform/content/LevelAssets.hpp"
 #include "platform/content/Settings.hpp"
+#include "platform/animation/Animator.hpp"
+#include "platform/input/InputSystem.hpp"
 #include "platform/ui/Button.hpp"
 
 #include <nlohmann/json.hpp>
@@ -39,11 +41,11 @@ protected:
             for (const auto& r : log->Records()) std::cerr << "  [" << engine::ToString(r.level) << "] " << r.text << "\n";
     }
 
-    void Start(std::vector<ragdoll::PrefPreset> prefs = {}) {
+    void Start(std::vector<ragdoll::PrefPreset> prefs = {}, const std::string& data = "data") {
         ragdoll::LaunchOptions o;
         o.headless = true;
         o.contentDir = RAGDOLL_CONTENT_DIR;
-        o.dataDir = folder / "data";
+        o.dataDir = folder / data;
         o.scene = "Gameplay";
         o.seed = 3;
         o.prefs = std::move(prefs);
@@ -227,6 +229,52 @@ TEST_F(GameplayContent, TheStoreShowsTheEquippedGunAndTheNextGunButtonCyclesTheU
         cycle.push_back(now[0]);
     }
     EXPECT_EQ(cycle, (std::vector<int>{0, 1, 2, 0}));
+}
+
+// The knife's and the shuriken's hand in the shipped scene: a throw swings the arm forward and
+// down from its raised pose, the weapon in the hand gone with the throw; after the release the
+// arm comes back up with the next weapon in the hand.
+TEST_F(GameplayContent, TheThrowingArmSwingsOnEveryThrow) {
+    struct Case {
+        int card;
+        const char* key;
+        const char* hand;
+    };
+    for (const Case& c : {Case{9, "Knife", "KnifeHand"}, Case{10, "Shuriken", "ShurikenHand"}}) {
+        SCOPED_TRACE(c.key);
+        app.reset();
+        ResetProcessState();
+        Start({{"FirstUse", 1}, {c.key, 1}, {std::string(c.key) + "C", 1}, {"SelectedMode", c.card}}, c.key);
+        ASSERT_TRUE(WaitForLevel());
+        if (auto* modes = app->world().FindObjectOfType<ModesManager>()) modes->CloseModeScreen();
+        Run(0.5);
+        ThrownWeapon* thrower = c.card == 9 ? static_cast<ThrownWeapon*>(KnifeController::Instance.get())
+                                            : static_cast<ThrownWeapon*>(ShurikenController::Instance.get());
+        ASSERT_TRUE(thrower && thrower->hunterThrow && thrower->hunterLoop);
+        engine::Animator& arm = *thrower->hunterThrow;
+        engine::Transform* hand = thrower->KnifeObject->FindDeep(c.hand);
+        ASSERT_TRUE(hand);
+        // Where the hand is in the weapon's own frame (the controller turns the whole to the aim).
+        auto handAt = [&] { return thrower->KnifeObject->InverseTransformPoint(hand->position()); };
+        const engine::Vec3 raised = handAt();
+        EXPECT_TRUE(arm.GetCurrentAnimatorStateInfo(0).IsName("Ready"));
+
+        auto& input = app->world().System<engine::InputSystem>();
+        input.Press(270, 480);
+        Run(0.12);
+        EXPECT_EQ(thrower->thrown(), 1);
+        EXPECT_TRUE(arm.GetCurrentAnimatorStateInfo(0).IsName("Throw"));
+        const engine::Vec3 swung = handAt();
+        EXPECT_GT(swung.z - raised.z, 0.08f) << "forward";
+        EXPECT_LT(swung.y - raised.y, -0.15f) << "and down";
+        EXPECT_FALSE(thrower->hunterLoop->activeSelf()) << "the weapon left the hand";
+
+        input.Release(270, 480);
+        Run(1.0);
+        EXPECT_TRUE(arm.GetCurrentAnimatorStateInfo(0).IsName("Ready"));
+        EXPECT_LT(engine::Vec3::Distance(handAt(), raised), 0.03f) << "raised again";
+        EXPECT_TRUE(thrower->hunterLoop->activeSelf());
+    }
 }
 
 // Standing, sitting, on props and behind walls: after a few seconds every ragdoll is still where

@@ -4,6 +4,7 @@
 #include "weapons/WebFixture.hpp"
 
 #include "game/attacks/Bullet.hpp"
+#include "game/attacks/FlightPose.hpp"
 #include "game/attacks/KnifeController.hpp"
 #include "game/attacks/RegisterAttackTypes.hpp"
 #include "game/attacks/ShurikenController.hpp"
@@ -179,6 +180,49 @@ TEST_P(ShippedThrowTest, AThrowAtTheHeadKills) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedThrowTest, ::testing::Values("ThrownKnife", "ThrownShuriken"));
+
+// In flight the shipped blades show their model along the way they fly: the knife point first,
+// dipping with its arc, the shuriken as well and spinning about that line.
+TEST_P(ShippedThrowTest, TheBladeFliesPointFirstAndOnlyTheShurikenSpins) {
+    RegisterAttackTypes();
+    RegisterEffectsTypes();
+    std::string error;
+    GameObject* tmpl = loader->Template(GetParam(), &error);
+    ASSERT_TRUE(tmpl) << error;
+    thrower->KnifePrefab = tmpl->GetComponent<Bullet>();
+    thrower->_knifeSpeed = 2; // slow (x 6 for a blade), so the arc shows before the floor
+    const Vec2 up{270, 700};  // over the horizon: nothing in the way
+    Press(up);
+    GameObject* blade = world.Find(std::string(GetParam()) + "(Clone)");
+    ASSERT_TRUE(blade);
+    auto* pose = blade->GetComponent<FlightPose>();
+    ASSERT_TRUE(pose && pose->model);
+    Transform& model = *pose->model;
+    auto* body = blade->GetComponent<Rigidbody>();
+
+    // The spin: the model's right axis about the flight line, from the unspun frame's right.
+    auto spin = [&] {
+        const Quat along = Quat::LookRotation(body->velocity().Normalized(), Vec3::Up());
+        const Vec3 r = model.right();
+        return std::atan2(Vec3::Dot(r, along * Vec3::Up()), Vec3::Dot(r, along * Vec3::Right())) * 57.29578f;
+    };
+    float firstDip = 0, lastSpin = spin(), turned = 0;
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        const Vec3 heading = body->velocity().Normalized();
+        EXPECT_GT(Vec3::Dot(model.forward(), heading), 0.9999f) << "frame " << i;
+        if (i == 0) firstDip = model.forward().y;
+        const float now = spin();
+        turned += std::remainder(now - lastSpin, 360.0f);
+        lastSpin = now;
+    }
+    EXPECT_LT(model.forward().y, firstDip - 0.05f) << "the point dips as the blade falls";
+    const float expected = pose->spinSpeed * 20 / 60;
+    if (pose->spinSpeed == 0) EXPECT_NEAR(turned, 0, 0.01f);
+    else EXPECT_NEAR(std::fabs(turned), std::fabs(expected), 1.0f) << "spins at its own rate";
+    EXPECT_EQ(std::string(GetParam()) == "ThrownShuriken", pose->spinSpeed != 0);
+    EXPECT_TRUE(pose->flying());
+}
 
 } // namespace
 } // namespace weapontest

@@ -60,8 +60,11 @@ void StrikeLimb::StretchArm() {
     const float length = back.Length();
     if (length < 0.001f) return;
     arm->SetRotation(engine::Quat::FromToRotation(engine::Vec3::Up(), back / length));
+    // Scales multiply down the hierarchy axis by axis; the hand above may be scaled (evenly).
+    const float above = arm->parent() ? arm->parent()->lossyScale().y : 1.0f;
+    if (above <= 0) return;
     engine::Vec3 scale = arm->localScale();
-    scale.y = length;
+    scale.y = length / above;
     arm->SetLocalScale(scale);
 }
 
