@@ -163,15 +163,19 @@ namespace weapontest {
 namespace {
 
 // The shipped projectiles, thrown at a ragdoll's head from the hand: a head hit kills at once.
-class ShippedThrowTest : public KnifeTest, public ::testing::WithParamInterface<const char*> {};
+class ShippedThrowTest : public KnifeTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        RegisterAttackTypes();
+        RegisterEffectsTypes();
+        std::string error;
+        GameObject* tmpl = loader->Template(GetParam(), &error);
+        ASSERT_TRUE(tmpl) << error;
+        thrower->KnifePrefab = tmpl->GetComponent<Bullet>();
+    }
+};
 
 TEST_P(ShippedThrowTest, AThrowAtTheHeadKills) {
-    RegisterAttackTypes();
-    RegisterEffectsTypes();
-    std::string error;
-    GameObject* tmpl = loader->Template(GetParam(), &error);
-    ASSERT_TRUE(tmpl) << error;
-    thrower->KnifePrefab = tmpl->GetComponent<Bullet>();
     characterscript* c = AddRagdoll({0, 0, 2}, "Target");
     Press(ScreenOf(Middle(*c->affectedBone)));
     Release(ScreenOf(Middle(*c->affectedBone)));
@@ -184,12 +188,6 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedThrowTest, ::testing::Values("ThrownKni
 // In flight the shipped blades show their model along the way they fly: the knife point first,
 // dipping with its arc, the shuriken as well and spinning about that line.
 TEST_P(ShippedThrowTest, TheBladeFliesPointFirstAndOnlyTheShurikenSpins) {
-    RegisterAttackTypes();
-    RegisterEffectsTypes();
-    std::string error;
-    GameObject* tmpl = loader->Template(GetParam(), &error);
-    ASSERT_TRUE(tmpl) << error;
-    thrower->KnifePrefab = tmpl->GetComponent<Bullet>();
     thrower->_knifeSpeed = 2; // slow (x 6 for a blade), so the arc shows before the floor
     const Vec2 up{270, 700};  // over the horizon: nothing in the way
     Press(up);
