@@ -1,5 +1,7 @@
 #include "UiFixture.hpp"
 
+#include <functional>
+
 using namespace engine;
 
 TEST_F(UiFixture, CollectVisibleListsWhatIsShownInDrawOrder) {
@@ -51,4 +53,50 @@ TEST_F(UiFixture, PressedButtonsDrawWithThePressedTint) {
     visible = ui.CollectVisible();
     EXPECT_FALSE(visible[0].pressed);
     EXPECT_EQ(visible[0].color, b.disabledColor);
+}
+
+// The draw list is kept from frame to frame; every change of what is shown must still reach it.
+TEST_F(UiFixture, TheKeptDrawListFollowsEveryChangeOfTheTree) {
+    GameObject& hud = MakeCanvas("Hud", 0);
+    GameObject& popup = MakeCanvas("Popup", 5);
+    Image& a = MakeImage("A", hud, 0, 0, 10, 10);
+    Image& b = MakeImage("B", hud, 20, 0, 10, 10);
+    Image& p = MakeImage("P", popup, 0, 0, 10, 10);
+    auto names = [&] {
+        Frame();
+        std::string out;
+        for (auto& e : ui.CollectVisible()) out += e.name;
+        return out;
+    };
+    ASSERT_EQ(names(), "ABP");
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        const char* shown;
+    };
+    GameObject* made = nullptr;
+    const Case cases[] = {
+        {"a graphic disabled", [&] { a.SetEnabled(false); }, "BP"},
+        {"and enabled again", [&] { a.SetEnabled(true); }, "ABP"},
+        {"an object deactivated", [&] { b.gameObject().SetActive(false); }, "AP"},
+        {"and activated again", [&] { b.gameObject().SetActive(true); }, "ABP"},
+        {"siblings reordered", [&] { a.transform().SetAsLastSibling(); }, "BAP"},
+        {"moved to the other canvas", [&] { b.transform().SetParent(&popup.transform(), false); }, "APB"},
+        {"canvases sorted anew", [&] { popup.GetComponent<Canvas>()->sortingOrder = -1; }, "PBA"},
+        {"a canvas disabled", [&] { popup.GetComponent<Canvas>()->SetEnabled(false); }, "A"},
+        {"and enabled again", [&] { popup.GetComponent<Canvas>()->SetEnabled(true); }, "PBA"},
+        {"a graphic added", [&] { made = &MakeImage("C", hud, 40, 0, 10, 10).gameObject(); }, "PBAC"},
+        {"a graphic destroyed", [&] { world.Destroy(&p); }, "BAC"},
+        {"an object destroyed", [&] { world.Destroy(made); }, "BA"},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        EXPECT_EQ(names(), c.shown) << c.change;
+    }
+
+    // Fields and transforms need no change of the tree: the layout follows them every frame.
+    a.rectTransform()->anchoredPosition = {100, 200};
+    Frame();
+    EXPECT_EQ(ui.RaycastTopmost({105, 205}), &a);
 }

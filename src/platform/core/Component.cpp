@@ -12,6 +12,7 @@ const std::string& Component::name() const { return owner_->name; }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    GameObject::NoteHierarchyChange();
     activeAndEnabled_ = enabled && owner_ && owner_->activeInHierarchy_;
     if (!owner_ || !owner_->placed_ || !owner_->activeInHierarchy_ || !awoken_) return;
     if (enabled) world().EnableComponent(*this);

@@ -6,9 +6,11 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string objectName) : name(std::move(objectName)), world_(&world), transform_(*this) {}
+GameObject::GameObject(World& world, std::string objectName) : name(std::move(objectName)), world_(&world), transform_(*this) {
+    ++hierarchyChanges_;
+}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { ++hierarchyChanges_; }
 
 void GameObject::SetLayer(int layer) {
     int clamped = std::clamp(layer, 0, kLayerCount - 1);
@@ -27,6 +29,7 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::SetActiveInHierarchy(bool active) {
     activeInHierarchy_ = active;
+    ++hierarchyChanges_;
     for (auto& c : components_) c->activeAndEnabled_ = active && c->enabled_;
 }
 
@@ -37,6 +40,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo& type) {
     ref.activeAndEnabled_ = ref.enabled_ && activeInHierarchy_;
     components_.push_back(std::move(c));
     ++componentChanges_;
+    ++hierarchyChanges_;
     if (placed_ && activeInHierarchy_ && !isTemplate_) {
         world_->AwakeComponent(ref);
         if (activeInHierarchy_) world_->EnableComponent(ref);

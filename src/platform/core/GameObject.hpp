@@ -38,6 +38,12 @@ public:
     // Grows whenever a component is added to or removed from any object, so lists of an
     // object's components of some kind can be kept until it changes.
     static uint64_t ComponentChangeCount() { return componentChanges_; }
+    // Grows whenever the shape of any object tree may have changed: an object made or deleted,
+    // moved to another parent or sibling place, activated or deactivated, a component added,
+    // removed, marked for destruction, enabled or disabled. Lists built by walking trees (the
+    // UI's draw list) are kept until it moves.
+    static uint64_t HierarchyChangeCount() { return hierarchyChanges_; }
+    static void NoteHierarchyChange() { ++hierarchyChanges_; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     bool activeSelf() const { return activeSelf_; }
@@ -69,10 +75,15 @@ public:
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
+        ForEachComponent<T>([&](T* t) { out.push_back(t); });
+        return out;
+    }
+    // Calls f(T*) for each component of type T, in order, without building a list.
+    template <class T, class F>
+    void ForEachComponent(F&& f) const {
         for (auto& c : components_)
             if (!c->destroyPending_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        return out;
+                if (auto* t = dynamic_cast<T*>(c.get())) f(t);
     }
     // Self first, then descendants depth first; inactive objects only when asked.
     template <class T>
@@ -106,7 +117,7 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (T* c : GetComponents<T>()) out.push_back(c);
+        ForEachComponent<T>([&](T* t) { out.push_back(t); });
         for (Transform* c : transform_.children()) c->gameObject().CollectInChildren(out, includeInactive);
     }
     void Attach(std::unique_ptr<Component> c, const TypeInfo& type);
@@ -122,6 +133,7 @@ private:
     int layer_ = 0;
     static inline uint64_t layerChanges_ = 0;
     static inline uint64_t componentChanges_ = 0;
+    static inline uint64_t hierarchyChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false; // set by the world once the object is placed
     bool persistent_ = false;

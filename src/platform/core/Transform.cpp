@@ -184,6 +184,7 @@ void Transform::DetachFromParent() {
     if (!parent_) return;
     parent_->children_.Remove(this);
     parent_ = nullptr;
+    GameObject::NoteHierarchyChange();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -197,6 +198,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = newParent;
     if (newParent) newParent->children_.PushBack(this);
+    GameObject::NoteHierarchyChange();
     if (worldPositionStays) {
         if (parent_) {
             parent_->UpdateWorld();
@@ -230,6 +232,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    GameObject::NoteHierarchyChange();
     if (!parent_) {
         owner_->SetRootSiblingIndex(index);
         return;

@@ -228,6 +228,7 @@ void World::Destroy(Component* component, float delay) {
     }
     if (component->destroyPending_) return;
     component->destroyPending_ = true;
+    GameObject::NoteHierarchyChange();
     destroyComponents_.emplace_back(component);
 }
 
@@ -320,6 +321,7 @@ void World::ProcessDestruction() {
             compactLists_ = true;
             std::erase_if(owner.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
             ++GameObject::componentChanges_;
+            GameObject::NoteHierarchyChange();
         }
         std::vector<Ref<GameObject>> objs;
         objs.swap(destroyObjects_);

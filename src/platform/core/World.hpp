@@ -105,10 +105,14 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects_)
-            if (!o->isTemplate_ && (includeInactive || o->activeInHierarchy_))
-                for (T* t : o->GetComponents<T>()) out.push_back(t);
+        ForEachObjectOfType<T>([&](T* t) { out.push_back(t); }, includeInactive);
         return out;
+    }
+    // Calls f(T*) for what FindObjectsOfType would list, without building the list.
+    template <class T, class F>
+    void ForEachObjectOfType(F&& f, bool includeInactive = false) const {
+        for (auto& o : objects_)
+            if (!o->isTemplate_ && (includeInactive || o->activeInHierarchy_)) o->template ForEachComponent<T>(f);
     }
 
     // Objects created inside a batch are activated together when the outermost batch ends, so

@@ -38,50 +38,91 @@ void UiSystem::WarnNoRect(const Graphic& g) {
         Log::Warning("UI graphic '", g.name(), "' has no RectTransform; it is not drawn or hit");
 }
 
-void UiSystem::Walk(Transform& t, const Rect& parentRect, std::vector<Graphic*>& out) {
+bool UiSystem::TreeChanged() const {
+    if (!built_ || builtAt_ != GameObject::HierarchyChangeCount()) return true;
+    for (const CanvasSorting& c : canvases_)
+        if (c.canvas->sortingOrder != c.sortingOrder || c.canvas->overrideSorting != c.overrideSorting) return true;
+    return false;
+}
+
+void UiSystem::Walk(Transform& t, int parentNode) {
     for (Transform* child : t.children()) {
         GameObject& go = child->gameObject();
         if (!go.activeInHierarchy()) continue;
         if (Canvas* c = go.GetComponent<Canvas>(); c && (!c->enabled() || c->overrideSorting))
             continue; // hidden, or its own layer
-        Rect r;
-        if (RectTransform* rt = go.GetComponent<RectTransform>()) {
-            rt->ApplyLayout(parentRect);
-            r = rt->rect();
-        }
-        for (Graphic* g : go.GetComponents<Graphic>())
-            if (g->enabled()) out.push_back(g);
-        Walk(*child, r, out);
+        const int node = static_cast<int>(nodes_.size());
+        nodes_.push_back({go.GetComponent<RectTransform>(), parentNode});
+        go.ForEachComponent<Graphic>([&](Graphic* g) {
+            if (g->enabled()) drawList_.push_back(g);
+        });
+        Walk(*child, node);
     }
 }
 
-std::vector<Graphic*> UiSystem::DrawList() {
-    std::vector<Canvas*> layers;
-    for (Canvas* c : world_.FindObjectsOfType<Canvas>())
-        if (c->sortsOnItsOwn() && CanvasChainEnabled(*c)) layers.push_back(c);
-    std::stable_sort(layers.begin(), layers.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-
-    std::vector<Graphic*> out;
-    for (Canvas* c : layers) {
-        Rect r;
-        if (RectTransform* rt = c->GetComponent<RectTransform>()) {
-            rt->RefreshChain();
-            r = rt->rect();
-        } else if (c->isRootCanvas()) {
-            r = c->ApplyScreen();
-        }
-        for (Graphic* g : c->gameObject().GetComponents<Graphic>())
-            if (g->enabled()) out.push_back(g);
-        Walk(c->transform(), r, out);
+void UiSystem::Rebuild() {
+    canvases_.clear();
+    layers_.clear();
+    nodes_.clear();
+    drawList_.clear();
+    inputFields_.clear();
+    world_.ForEachObjectOfType<Canvas>([&](Canvas* c) {
+        canvases_.push_back({c, c->sortingOrder, c->overrideSorting});
+        if (c->sortsOnItsOwn() && CanvasChainEnabled(*c)) layers_.push_back({c, nullptr, false, 0, 0});
+    });
+    std::stable_sort(layers_.begin(), layers_.end(),
+                     [](const Layer& a, const Layer& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
+    for (Layer& layer : layers_) {
+        Canvas& c = *layer.canvas;
+        layer.rect = c.GetComponent<RectTransform>();
+        layer.root = c.isRootCanvas();
+        layer.firstNode = nodes_.size();
+        c.gameObject().ForEachComponent<Graphic>([&](Graphic* g) {
+            if (g->enabled()) drawList_.push_back(g);
+        });
+        Walk(c.transform(), -1);
+        layer.endNode = nodes_.size();
     }
-    return out;
+    world_.ForEachObjectOfType<InputField>([&](InputField* f) { inputFields_.push_back(f); });
+    rects_.resize(nodes_.size());
+    // Building ran GetComponent and friends only, which change no tree.
+    builtAt_ = GameObject::HierarchyChangeCount();
+    built_ = true;
+}
+
+void UiSystem::Relayout() {
+    for (const Layer& layer : layers_) {
+        Rect r;
+        if (layer.root) {
+            r = layer.canvas->ApplyScreen(); // drives its RectTransform too
+        } else if (layer.rect) {
+            layer.rect->RefreshChain();
+            r = layer.rect->rect();
+        }
+        for (size_t i = layer.firstNode; i < layer.endNode; ++i) {
+            const LayoutNode& n = nodes_[i];
+            const Rect& parentRect = n.parent < 0 ? r : rects_[static_cast<size_t>(n.parent)];
+            if (n.rect) {
+                n.rect->ApplyLayout(parentRect);
+                rects_[i] = n.rect->rect();
+            } else {
+                rects_[i] = Rect{};
+            }
+        }
+    }
+}
+
+const std::vector<Graphic*>& UiSystem::DrawList() {
+    if (TreeChanged()) Rebuild();
+    Relayout();
+    return drawList_;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Hits
 
 std::vector<Graphic*> UiSystem::RaycastAll(Vec2 p) {
-    std::vector<Graphic*> list = DrawList();
+    const std::vector<Graphic*>& list = DrawList();
     std::vector<Graphic*> hits;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Graphic* g = *it;
@@ -142,12 +183,13 @@ void UiSystem::SetFocus(InputField* field) {
 }
 
 void UiSystem::OnInput() {
-    std::vector<Graphic*> list = DrawList();
+    // The list is this system's own: DrawList() below brings it up to date in place.
+    const std::vector<Graphic*>& list = DrawList();
     bool stale = false; // a callback may have changed what is on screen
 
     for (const PointerEvent& e : input_.frameEvents()) {
         if (stale) {
-            list = DrawList();
+            DrawList();
             stale = false;
         }
         Selectable* under = HandlerAt(list, e.position);
@@ -180,7 +222,7 @@ void UiSystem::OnInput() {
         }
         }
     }
-    if (stale) list = DrawList();
+    if (stale) DrawList();
 
     // Looks for drawing: pressed while the finger is still over the control, hovered by a mouse.
     for (auto& r : looks_)
@@ -210,14 +252,15 @@ void UiSystem::OnInput() {
         if (!f->isActiveAndEnabled()) SetFocus(nullptr);
         else f->ProcessTyping(input_.inputString());
     }
-    for (InputField* f : world_.FindObjectsOfType<InputField>()) f->Refresh();
+    if (TreeChanged()) Rebuild(); // a field's Refresh below must not meet a deleted field
+    for (InputField* f : inputFields_) f->Refresh();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
 std::vector<UiElement> UiSystem::CollectVisible() {
-    std::vector<Graphic*> list = DrawList();
+    const std::vector<Graphic*>& list = DrawList();
 
     // Which control tints which graphic.
     std::unordered_map<const Graphic*, const Selectable*> tints;

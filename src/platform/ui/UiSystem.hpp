@@ -26,6 +26,7 @@ class Graphic;
 class InputField;
 class InputSystem;
 class Selectable;
+class RectTransform;
 class Transform;
 
 class UiSystem final : public WorldSystem {
@@ -53,14 +54,47 @@ public:
     void SetFocus(InputField* field);
 
 private:
-    // Lays every canvas out and lists its enabled graphics in draw order.
-    std::vector<Graphic*> DrawList();
-    void Walk(Transform& t, const Rect& parentRect, std::vector<Graphic*>& out);
+    // Lays every canvas out and lists its enabled graphics in draw order. The list and the order
+    // of the layout walk are kept while no object tree changes shape
+    // (GameObject::HierarchyChangeCount) and no canvas changes its sorting; the layout itself
+    // runs on every call, so rectangles follow their fields and transforms at once.
+    const std::vector<Graphic*>& DrawList();
+    bool TreeChanged() const;
+    void Rebuild();
+    void Walk(Transform& t, int parentNode);
+    void Relayout();
     Selectable* HandlerAt(const std::vector<Graphic*>& list, Vec2 p) const;
     void WarnNoRect(const Graphic& g);
 
+    // One object of the layout walk: its rectangle (null when it has none: its children lay out
+    // in an empty rectangle) and the node of its parent (-1: the layer's own rectangle).
+    struct LayoutNode {
+        RectTransform* rect;
+        int parent;
+    };
+    // A canvas that draws as its own layer, with its walk's nodes [firstNode, endNode).
+    struct Layer {
+        Canvas* canvas;
+        RectTransform* rect;
+        bool root;
+        size_t firstNode, endNode;
+    };
+    struct CanvasSorting {
+        Canvas* canvas;
+        int sortingOrder;
+        bool overrideSorting;
+    };
+
     World& world_;
     InputSystem& input_;
+    uint64_t builtAt_ = 0;
+    bool built_ = false;
+    std::vector<CanvasSorting> canvases_; // every active canvas as the list was built
+    std::vector<Layer> layers_;
+    std::vector<LayoutNode> nodes_;
+    std::vector<Rect> rects_; // per node, this layout's
+    std::vector<Graphic*> drawList_;
+    std::vector<InputField*> inputFields_; // every active one
     std::unordered_map<int, Ref<Selectable>> pressed_; // by finger
     std::vector<Ref<Selectable>> looks_;               // controls whose look flags are set
     Ref<InputField> focused_;
