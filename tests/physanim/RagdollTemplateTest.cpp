@@ -14,6 +14,7 @@
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/RegisterRenderTypes.hpp"
+#include "platform/render/MeshLibrary.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"
 
 #include <gtest/gtest.h>
@@ -162,7 +163,10 @@ TEST(RagdollTemplate, MatchesTheBuilderPartForPart) {
     EXPECT_EQ(file.fireParticles.size(), 2u);
     for (ParticleSystem* p : file.electricParticles) EXPECT_FALSE(p->playOnAwake);
     ASSERT_TRUE(file.bodyRenderer && file.headRenderer);
-    EXPECT_EQ(dynamic_cast<SkinnedMeshRenderer*>(file.bodyRenderer)->bones.size(), 14u);
+    auto* body = dynamic_cast<SkinnedMeshRenderer*>(file.bodyRenderer);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->bones.size(), 15u);
+    EXPECT_EQ(body->sharedMesh, MeshLibrary::Global().Find("HumanoidBody")) << "the skinned body, made in code";
 }
 
 TEST(RagdollTemplate, CharacterComponentIsWiredToTheParts) {

@@ -28,8 +28,10 @@ out vec3 vWorld;
 out vec3 vLocal;
 out vec4 vColor;
 out vec4 vShadow;
+out vec3 vGlow;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
+    vGlow = vec3(0.0);
     vWorld = w.xyz;
     vLocal = aPos;
     vNormal = uNormalMat * aNormal;
@@ -47,6 +49,7 @@ in vec3 vWorld;
 in vec3 vLocal;
 in vec4 vColor;
 in vec4 vShadow;
+in vec3 vGlow; // per-bone glow of skinned meshes
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uUnlit;
@@ -77,7 +80,7 @@ float Shadow(vec3 n, vec3 l) {
 
 void main() {
     vec4 base = uColor * vColor;
-    if (uUnlit == 1) { frag = vec4(base.rgb + uEmission, base.a); return; }
+    if (uUnlit == 1) { frag = vec4(base.rgb + uEmission + vGlow, base.a); return; }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -normalize(uLightDir);
@@ -119,7 +122,7 @@ void main() {
     float hemi = 0.5 + 0.5 * n.y;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, hemi);
     float specular = pow(max(dot(n, normalize(v + l)), 0.0), shininess) * specStrength * lit;
-    vec3 c = albedo * (ambient + uLightColor * lit) + uLightColor * specular + uEmission;
+    vec3 c = albedo * (ambient + uLightColor * lit) + uLightColor * specular + uEmission + vGlow;
     if (uSurface == 4) {
         vec3 r = reflect(-v, n);
         c += mix(uGroundAmbient, uSkyAmbient * 1.6, smoothstep(-0.2, 0.4, r.y)) * (0.4 + 0.5 * fresnel);
@@ -230,22 +233,41 @@ SceneRenderer::~SceneRenderer() {
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
 }
 
+void SceneRenderer::LitUniforms::Find(const GlProgram& p) {
+    model = p.Uniform("uModel");
+    normal = p.Uniform("uNormalMat");
+    viewProj = p.Uniform("uViewProj");
+    color = p.Uniform("uColor");
+    emission = p.Uniform("uEmission");
+    unlit = p.Uniform("uUnlit");
+    surface = p.Uniform("uSurface");
+    lightDir = p.Uniform("uLightDir");
+    lightColor = p.Uniform("uLightColor");
+    camPos = p.Uniform("uCamPos");
+    skyAmbient = p.Uniform("uSkyAmbient");
+    groundAmbient = p.Uniform("uGroundAmbient");
+    fogColor = p.Uniform("uFogColor");
+    fogRange = p.Uniform("uFogRange");
+    shadowOn = p.Uniform("uShadowOn");
+    shadowTexel = p.Uniform("uShadowTexel");
+    shadowMap = p.Uniform("uShadowMap");
+    lightViewProj = p.Uniform("uLightViewProj");
+}
+
 bool SceneRenderer::Init(std::string& error) {
-    if (!lit_.Build("mesh", kLitVs, kLitFs, error) || !color_.Build("line", kColorVs, kColorFs, error) ||
-        !sky_.Build("sky", kSkyVs, kSkyFs, error) || !particle_.Build("particle", kParticleVs, kParticleFs, error) ||
-        !depth_.Build("shadow", kDepthVs, kDepthFs, error))
+    if (!lit_.Build("mesh", kLitVs, kLitFs, error) || !litSkinned_.Build("skinned mesh", kSkinnedLitVs, kLitFs, error) ||
+        !color_.Build("line", kColorVs, kColorFs, error) || !sky_.Build("sky", kSkyVs, kSkyFs, error) ||
+        !particle_.Build("particle", kParticleVs, kParticleFs, error) || !depth_.Build("shadow", kDepthVs, kDepthFs, error) ||
+        !depthSkinned_.Build("skinned shadow", kSkinnedDepthVs, kDepthFs, error))
         return false;
-    litLightViewProj_ = lit_.Uniform("uLightViewProj");
-    litSurface_ = lit_.Uniform("uSurface");
-    litSkyAmbient_ = lit_.Uniform("uSkyAmbient");
-    litGroundAmbient_ = lit_.Uniform("uGroundAmbient");
-    litFogColor_ = lit_.Uniform("uFogColor");
-    litFogRange_ = lit_.Uniform("uFogRange");
-    litShadowOn_ = lit_.Uniform("uShadowOn");
-    litShadowTexel_ = lit_.Uniform("uShadowTexel");
-    litShadowMap_ = lit_.Uniform("uShadowMap");
+    litU_.Find(lit_);
+    litSkinnedU_.Find(litSkinned_);
+    skinU_.Find(litSkinned_);
+    depthSkinU_.Find(depthSkinned_);
     depthModel_ = depth_.Uniform("uModel");
     depthLightViewProj_ = depth_.Uniform("uLightViewProj");
+    depthSkinnedModel_ = depthSkinned_.Uniform("uModel");
+    depthSkinnedLightViewProj_ = depthSkinned_.Uniform("uLightViewProj");
 
     // The sun's depth map: compared in the lookup, filtered, everything past its edge lit.
     glGenTextures(1, &shadowTex_);
@@ -267,16 +289,6 @@ bool SceneRenderer::Init(std::string& error) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!shadowReady_) engine::Log::Warning("Desktop: no shadow map framebuffer, drawing without shadows");
-    litModel_ = lit_.Uniform("uModel");
-    litNormal_ = lit_.Uniform("uNormalMat");
-    litViewProj_ = lit_.Uniform("uViewProj");
-    litColor_ = lit_.Uniform("uColor");
-    litEmission_ = lit_.Uniform("uEmission");
-    litUnlit_ = lit_.Uniform("uUnlit");
-    litLightDir_ = lit_.Uniform("uLightDir");
-    litLightColor_ = lit_.Uniform("uLightColor");
-    litAmbient_ = lit_.Uniform("uAmbient");
-    litCamPos_ = lit_.Uniform("uCamPos");
     colorViewProj_ = color_.Uniform("uViewProj");
     skyTop_ = sky_.Uniform("uTop");
     skyBottom_ = sky_.Uniform("uBottom");
@@ -325,16 +337,20 @@ void SceneRenderer::Upload(GpuMesh& g, const engine::Mesh& mesh) {
         normals = &computed;
     }
     const auto& colors = mesh.colors();
+    const bool skinned = mesh.isSkinned();
     scratch_.clear();
-    scratch_.reserve(v.size() * 10);
+    scratch_.reserve(v.size() * static_cast<size_t>(skinned ? kSkinnedVertexFloats : kPlainVertexFloats));
     for (size_t i = 0; i < v.size(); ++i) {
         Vec3 n = (*normals)[i];
         Color c = colors.size() == v.size() ? colors[i] : Color::White();
         scratch_.insert(scratch_.end(), {v[i].x, v[i].y, v[i].z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
+        if (skinned) AppendSkinning(scratch_, mesh.boneWeights()[i]);
     }
     GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    if (skinned != g.skinned || g.version == 0) SetVertexLayout(skinned);
+    g.skinned = skinned;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), usage);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.triangles().size() * sizeof(uint32_t)),
@@ -353,12 +369,6 @@ SceneRenderer::GpuMesh* SceneRenderer::Prepare(const std::shared_ptr<const engin
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 10 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 10 * sizeof(float), reinterpret_cast<void*>(6 * sizeof(float)));
         g.source = mesh;
     }
     if (g.version != mesh->version()) Upload(g, *mesh);
@@ -392,6 +402,7 @@ void SceneRenderer::SetBlend(BlendMode mode) {
 
 void SceneRenderer::Draw(const engine::RenderList& list, int fbWidth, int fbHeight) {
     ++frame_;
+    drawing_ = &list;
     stats_ = {};
     glViewport(0, 0, fbWidth, fbHeight);
     glDisable(GL_SCISSOR_TEST);
@@ -472,15 +483,25 @@ void SceneRenderer::DrawShadowMap(const engine::RenderList& list, const engine::
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
+    depthSkinned_.Use();
+    SetMat4(depthSkinnedLightViewProj_, lightViewProj_);
     depth_.Use();
     SetMat4(depthLightViewProj_, lightViewProj_);
+    bool skinnedInUse = false;
     for (const engine::MeshDraw& md : list.meshes) {
         // Solid things cast; glass, glows and effects do not.
         if (!md.mesh || md.unlit || md.blend != BlendMode::Opaque || !view.cullingMask.Contains(md.layer)) continue;
-        GpuMesh* g = Prepare(md.mesh);
-        const engine::SubMesh& sm = md.mesh->subMesh(md.subMesh);
+        const std::shared_ptr<const engine::Mesh>& caster = md.shadowMesh ? md.shadowMesh : md.mesh;
+        GpuMesh* g = Prepare(caster);
+        const engine::SubMesh& sm = caster->subMesh(md.shadowMesh ? 0 : md.subMesh);
         if (sm.indexCount == 0) continue;
-        SetMat4(depthModel_, md.world);
+        const bool skinned = md.boneCount > 0 && g->skinned;
+        if (skinned != skinnedInUse) {
+            (skinned ? depthSkinned_ : depth_).Use();
+            skinnedInUse = skinned;
+        }
+        if (skinned) depthSkinU_.Set(list, md);
+        SetMat4(skinned ? depthSkinnedModel_ : depthModel_, md.world);
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.indexStart) * sizeof(uint32_t)));
@@ -520,29 +541,9 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    const Mat4 viewProj = view.projection * view.view;
-    lit_.Use();
-    SetMat4(litViewProj_, viewProj);
-    Vec3 ld = list.light.direction.Normalized();
-    if (ld.LengthSquared() < 0.5f) ld = Vec3(0.3f, -0.8f, 0.5f).Normalized();
-    glUniform3f(litLightDir_, ld.x, ld.y, ld.z);
-    Color lc = list.light.color * list.light.intensity;
-    glUniform3f(litLightColor_, lc.r, lc.g, lc.b);
-    glUniform3f(litAmbient_, list.light.ambient.r, list.light.ambient.g, list.light.ambient.b);
-    glUniform3f(litCamPos_, view.position.x, view.position.y, view.position.z);
-    // Hemisphere ambient: the sky's blue from above, a warmer, darker bounce from the ground.
-    const Color amb = list.light.ambient;
-    const Color skyAmb = Color::Lerp(amb, Color(0.55f, 0.68f, 0.9f), 0.35f) * 1.25f;
-    const Color groundAmb = Color(amb.r * 0.62f, amb.g * 0.55f, amb.b * 0.45f);
-    glUniform3f(litSkyAmbient_, skyAmb.r, skyAmb.g, skyAmb.b);
-    glUniform3f(litGroundAmbient_, groundAmb.r, groundAmb.g, groundAmb.b);
-    const Color haze = HorizonColor(view);
-    glUniform3f(litFogColor_, haze.r, haze.g, haze.b);
-    glUniform2f(litFogRange_, 16.0f, 70.0f);
-    glUniform1i(litShadowOn_, shadows ? 1 : 0);
-    glUniform1f(litShadowTexel_, 1.0f / static_cast<float>(kShadowMapSize));
-    glUniformMatrix4fv(litLightViewProj_, 1, GL_FALSE, lightViewProj_.m);
-    glUniform1i(litShadowMap_, 0);
+    SetViewUniforms(litSkinned_, litSkinnedU_, list, view, shadows);
+    SetViewUniforms(lit_, litU_, list, view, shadows);
+    litInUse_ = 0;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
 
@@ -570,7 +571,7 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     if (view.clearFlags == engine::CameraClearFlags::Skybox) {
         // At the far plane: only where nothing opaque was drawn.
         DrawSky(view);
-        lit_.Use();
+        litInUse_ = -1;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
     }
@@ -579,6 +580,7 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
         SetBlend(d->blend);
         DrawMesh(*d, view);
     }
+    litInUse_ = -1;
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
     if (timer) timer->Mark(RenderPass::Effects);
@@ -590,18 +592,55 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     glDisable(GL_SCISSOR_TEST);
 }
 
+void SceneRenderer::SetViewUniforms(const GlProgram& p, const LitUniforms& u, const engine::RenderList& list,
+                                    const engine::RenderView& view, bool shadows) const {
+    p.Use();
+    SetMat4(u.viewProj, view.projection * view.view);
+    Vec3 ld = list.light.direction.Normalized();
+    if (ld.LengthSquared() < 0.5f) ld = Vec3(0.3f, -0.8f, 0.5f).Normalized();
+    glUniform3f(u.lightDir, ld.x, ld.y, ld.z);
+    Color lc = list.light.color * list.light.intensity;
+    glUniform3f(u.lightColor, lc.r, lc.g, lc.b);
+    glUniform3f(u.camPos, view.position.x, view.position.y, view.position.z);
+    // Hemisphere ambient: the sky's blue from above, a warmer, darker bounce from the ground.
+    const Color amb = list.light.ambient;
+    const Color skyAmb = Color::Lerp(amb, Color(0.55f, 0.68f, 0.9f), 0.35f) * 1.25f;
+    const Color groundAmb = Color(amb.r * 0.62f, amb.g * 0.55f, amb.b * 0.45f);
+    glUniform3f(u.skyAmbient, skyAmb.r, skyAmb.g, skyAmb.b);
+    glUniform3f(u.groundAmbient, groundAmb.r, groundAmb.g, groundAmb.b);
+    const Color haze = HorizonColor(view);
+    glUniform3f(u.fogColor, haze.r, haze.g, haze.b);
+    glUniform2f(u.fogRange, 16.0f, 70.0f);
+    glUniform1i(u.shadowOn, shadows ? 1 : 0);
+    glUniform1f(u.shadowTexel, 1.0f / static_cast<float>(kShadowMapSize));
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, lightViewProj_.m);
+    glUniform1i(u.shadowMap, 0);
+}
+
+const SceneRenderer::LitUniforms& SceneRenderer::UseLit(bool skinned) {
+    const int want = skinned ? 1 : 0;
+    if (litInUse_ != want) {
+        (skinned ? litSkinned_ : lit_).Use();
+        litInUse_ = want;
+    }
+    return skinned ? litSkinnedU_ : litU_;
+}
+
 void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView& /*view*/) {
     GpuMesh* g = Prepare(d.mesh);
     const engine::SubMesh& sm = d.mesh->subMesh(d.subMesh);
     if (sm.indexCount == 0) return;
-    SetMat4(litModel_, d.world);
+    const bool skinned = d.boneCount > 0 && g->skinned;
+    const LitUniforms& u = UseLit(skinned);
+    if (skinned) skinU_.Set(*drawing_, d);
+    SetMat4(u.model, d.world);
     float nm[9];
     NormalMatrix(d.world, nm);
-    glUniformMatrix3fv(litNormal_, 1, GL_FALSE, nm);
-    glUniform4f(litColor_, d.color.r, d.color.g, d.color.b, d.color.a);
-    glUniform3f(litEmission_, d.emission.r, d.emission.g, d.emission.b);
-    glUniform1i(litUnlit_, d.unlit ? 1 : 0);
-    glUniform1i(litSurface_, static_cast<int>(d.surface));
+    glUniformMatrix3fv(u.normal, 1, GL_FALSE, nm);
+    glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
+    glUniform3f(u.emission, d.emission.r, d.emission.g, d.emission.b);
+    glUniform1i(u.unlit, d.unlit ? 1 : 0);
+    glUniform1i(u.surface, static_cast<int>(d.surface));
     // Our triangles are clockwise from the front; a mirroring scale turns them around.
     glFrontFace(Determinant3(d.world) < 0 ? GL_CCW : GL_CW);
     glBindVertexArray(g->vao);

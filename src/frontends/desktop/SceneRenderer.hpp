@@ -5,6 +5,7 @@
 
 #include "frontends/desktop/GlProgram.hpp"
 #include "frontends/desktop/PassTimer.hpp"
+#include "frontends/desktop/SkinnedDraw.hpp"
 #include "platform/render/LineRenderer.hpp"
 #include "platform/render/RenderList.hpp"
 
@@ -42,6 +43,7 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         uint64_t version = 0;
+        bool skinned = false;
         std::weak_ptr<const engine::Mesh> source;
         int64_t lastFrame = 0;
     };
@@ -58,15 +60,28 @@ private:
     void Evict();
     static void SetBlend(engine::BlendMode mode);
 
-    GlProgram lit_, color_, sky_, particle_, depth_;
-    GLint litLightViewProj_ = -1, litSurface_ = -1, litSkyAmbient_ = -1, litGroundAmbient_ = -1, litFogColor_ = -1;
-    GLint litFogRange_ = -1, litShadowOn_ = -1, litShadowTexel_ = -1, litShadowMap_ = -1;
-    GLint depthModel_ = -1, depthLightViewProj_ = -1;
+    // Where the lit programs (plain and skinned) keep their uniforms.
+    struct LitUniforms {
+        GLint model = -1, normal = -1, viewProj = -1, color = -1, emission = -1, unlit = -1, surface = -1;
+        GLint lightDir = -1, lightColor = -1, camPos = -1, skyAmbient = -1, groundAmbient = -1, fogColor = -1;
+        GLint fogRange = -1, shadowOn = -1, shadowTexel = -1, shadowMap = -1, lightViewProj = -1;
+        void Find(const GlProgram& p);
+    };
+    // The view's light, camera, haze and shadow map for one lit program.
+    void SetViewUniforms(const GlProgram& p, const LitUniforms& u, const engine::RenderList& list,
+                         const engine::RenderView& view, bool shadows) const;
+    // Switches to the program a draw needs (skinned or not), if it is not the one in use.
+    const LitUniforms& UseLit(bool skinned);
+
+    GlProgram lit_, litSkinned_, color_, sky_, particle_, depth_, depthSkinned_;
+    LitUniforms litU_, litSkinnedU_;
+    SkinningUniforms skinU_, depthSkinU_;
+    GLint depthModel_ = -1, depthLightViewProj_ = -1, depthSkinnedModel_ = -1, depthSkinnedLightViewProj_ = -1;
+    int litInUse_ = -1; // 0 plain, 1 skinned, -1 another program
+    const engine::RenderList* drawing_ = nullptr;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     bool shadowReady_ = false;
     engine::Mat4 lightViewProj_;
-    GLint litModel_ = -1, litNormal_ = -1, litViewProj_ = -1, litColor_ = -1, litEmission_ = -1, litUnlit_ = -1;
-    GLint litLightDir_ = -1, litLightColor_ = -1, litAmbient_ = -1, litCamPos_ = -1;
     GLint colorViewProj_ = -1, skyTop_ = -1, skyBottom_ = -1, skyHeight_ = -1, skyOriginY_ = -1, particleViewProj_ = -1;
     GLuint emptyVao_ = 0;
     GLuint lineVao_ = 0, lineVbo_ = 0;

@@ -11,10 +11,12 @@
 #include "platform/physics/CapsuleCollider.hpp"
 #include "platform/physics/ConfigurableJoint.hpp"
 #include "platform/physics/Rigidbody.hpp"
+#include "platform/physanim/HumanoidLook.hpp"
 #include "platform/physics/SphereCollider.hpp"
 #include "platform/render/Material.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/render/MeshFilter.hpp"
+#include "platform/render/MeshLibrary.hpp"
 #include "platform/render/MeshRenderer.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/SkinnedMeshRenderer.hpp"
@@ -74,26 +76,13 @@ std::string MeshKey(const char* kind, std::initializer_list<float> sizes) {
     return key;
 }
 
-std::shared_ptr<Mesh> SphereMesh(float radius) {
-    return SharedMesh(MeshKey("sphere", {radius}), [&] { return Mesh::Sphere(radius); });
-}
-
-std::shared_ptr<Mesh> BoxMesh(Vec3 size) {
-    return SharedMesh(MeshKey("box", {size.x, size.y, size.z}), [&] { return Mesh::Box(size); });
+std::shared_ptr<Mesh> SphereMesh(float radius, int segments = 20, int rings = 12) {
+    return SharedMesh(MeshKey("sphere", {radius, static_cast<float>(segments), static_cast<float>(rings)}),
+                      [&] { return Mesh::Sphere(radius, segments, rings); });
 }
 
 std::shared_ptr<Mesh> CylinderMesh(float radius, float height) {
     return SharedMesh(MeshKey("cylinder", {radius, height}), [&] { return Mesh::Cylinder(radius, height); });
-}
-
-std::shared_ptr<Mesh> MeshFor(const BoneBody& b) {
-    switch (b.shape) {
-    case S::Box: return BoxMesh(b.size);
-    case S::Sphere: return SphereMesh(b.radius);
-    case S::Capsule:
-        return SharedMesh(MeshKey("capsule", {b.radius, b.height}), [&] { return Mesh::Capsule(b.radius, b.height); });
-    }
-    return nullptr;
 }
 
 void AddCollider(GameObject& o, const BoneBody& b) {
@@ -246,30 +235,45 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
         }
     }
     if (opt.renderers) {
-        GameObject* headMesh = nullptr;
-        AddMesh(world, head, "HeadMesh", kBodies[8].center, SphereMesh(kBodies[8].radius), headSkin, true, &headMesh,
+        RegisterHumanoidMeshes();
+        MeshLibrary& meshes = MeshLibrary::Global();
+        AddMesh(world, head, "HeadMesh", kBodies[8].center, meshes.Find("HumanoidHead"), headSkin, true, nullptr,
                 &parts.headRenderer);
         GameObject& body = world.CreateObject("Body", &character.transform());
         auto& skinned = body.AddComponent<SkinnedMeshRenderer>();
         skinned.SetSharedMaterial(skin);
-        for (int i = 0; i < kPhysicalBoneCount; ++i) {
-            if (i == 8) continue;
-            skinned.bones.push_back(&parts.bones[static_cast<size_t>(i)]->transform());
-            skinned.boneMeshes.push_back(MeshFor(kBodies[i]));
-            skinned.boneOffsets.push_back(kBodies[i].center);
-        }
+        skinned.sharedMesh = meshes.Find("HumanoidBody");
+        skinned.shadowMesh = meshes.Find("HumanoidBodyShadow");
+        for (int i = 0; i < kPhysicalBoneCount; ++i) skinned.bones.push_back(&parts.bones[static_cast<size_t>(i)]->transform());
         parts.bodyRenderer = &skinned;
     }
     if (opt.eyes) {
+        // The face, as in the template: eyes with pupils and a glint, dark lids that rest above
+        // them as brows and come down when the eye animator blinks, and a smile.
         GameObject& eyes = world.CreateObject("Eyes", &head);
         eyes.transform().SetLocalPosition({0, 0.13f, 0.115f});
         auto white = MakeMaterial("EyeWhite", Color(1, 1, 1, 1));
+        auto dark = MakeMaterial("Pupil", Color(0.1f, 0.07f, 0.07f, 1));
+        auto lid = MakeMaterial("Lid", Color(0.1f, 0.07f, 0.07f, 1));
         for (float side : {-1.0f, 1.0f}) {
             bool left = side < 0;
-            AddMesh(world, eyes.transform(), left ? "EyeL" : "EyeR", {0.04f * side, 0, 0}, SphereMesh(0.018f), white, true);
-            AddMesh(world, eyes.transform(), left ? "LidL" : "LidR", {0.04f * side, 0.03f, 0.004f},
-                    BoxMesh({0.045f, 0.02f, 0.03f}), headSkin, true);
+            GameObject* eye = nullptr;
+            AddMesh(world, eyes.transform(), left ? "EyeL" : "EyeR", {0.04f * side, 0.002f, -0.003f}, SphereMesh(0.022f, 14, 9),
+                    white, true, &eye);
+            GameObject* pupil = nullptr;
+            AddMesh(world, eye->transform(), left ? "PupilL" : "PupilR", {0, -0.002f, 0.018f}, SphereMesh(0.0115f, 12, 7), dark,
+                    true, &pupil);
+            pupil->transform().SetLocalScale({1, 1, 0.5f});
+            AddMesh(world, pupil->transform(), "Glint", {0.004f, 0.005f, 0.006f}, SphereMesh(0.0035f, 6, 4),
+                    MakeMaterial("EyeGlint", Color(1, 1, 1, 1)), true);
+            GameObject* lidObject = nullptr;
+            AddMesh(world, eyes.transform(), left ? "LidL" : "LidR", {0.04f * side, 0.034f, -0.003f}, SphereMesh(0.026f, 12, 7),
+                    lid, true, &lidObject);
+            lidObject->transform().SetLocalScale({1, 0.32f, 0.9f});
+            lidObject->transform().SetLocalEulerAngles({0, 0, -8 * side});
         }
+        AddMesh(world, eyes.transform(), "Mouth", {0, -0.066f, 0.009f}, MeshLibrary::Global().Find("HumanoidSmile"),
+                MakeMaterial("Mouth", Color(0.42f, 0.1f, 0.1f, 1)), true);
         parts.eyesAnimator = &eyes.AddComponent<Animator>();
         parts.eyesAnimator->SetController("Blink");
     }

@@ -10,10 +10,11 @@
 //                                    tagged with its limb; children Web and Whip (inactive)
 //         mixamorig:Hips/BodyCollider   the hips' collider, tagged "FakeTag"
 //         mixamorig:Spine1/ElectricParticles, FireParticles; mixamorig:Hips/... likewise
-//         mixamorig:Head/Eyes           the eye animator (blinking)
+//         mixamorig:Head/Eyes           the face: eyes, lids, mouth; the eye animator (blinking)
 //     [2] Character                  Animator; the animated skeleton (no colliders, not drawn);
-//                                    Body, the SkinnedMeshRenderer of the body
-// The head renderer is a MeshRenderer on mixamorig:Head.
+//                                    Body, the SkinnedMeshRenderer of the body ("HumanoidBody"
+//                                    skinned to the 15 physical bones)
+// The head renderer is a MeshRenderer on mixamorig:Head ("HumanoidHead").
 
 #include "platform/core/Object.hpp"
 #include "platform/math/Quat.hpp"

@@ -1,6 +1,7 @@
 #include "platform/render/Mesh.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/render/MeshLibrary.hpp"
 #include "platform/math/Mathf.hpp"
 
 #include <array>
@@ -125,10 +126,25 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
     m->normals_ = normals_;
     m->uv_ = uv_;
     m->colors_ = colors_;
+    m->boneWeights_ = boneWeights_;
+    m->bindposes_ = bindposes_;
     m->indices_ = indices_;
     m->subMeshes_ = subMeshes_;
     m->bounds_ = bounds_;
     return m;
+}
+
+void Mesh::CopyDataFrom(const Mesh& o) {
+    vertices_ = o.vertices_;
+    normals_ = o.normals_;
+    uv_ = o.uv_;
+    colors_ = o.colors_;
+    boneWeights_ = o.boneWeights_;
+    bindposes_ = o.bindposes_;
+    indices_ = o.indices_;
+    subMeshes_ = o.subMeshes_;
+    bounds_ = o.bounds_;
+    ++version_;
 }
 
 std::vector<uint32_t> Mesh::GetTriangles(int subMeshIndex) const {
@@ -151,6 +167,14 @@ void Mesh::SetUVs(std::vector<Vec2> uv) {
 }
 void Mesh::SetColors(std::vector<Color> c) {
     colors_ = std::move(c);
+    ++version_;
+}
+void Mesh::SetBoneWeights(std::vector<BoneWeight> w) {
+    boneWeights_ = std::move(w);
+    ++version_;
+}
+void Mesh::SetBindposes(std::vector<Mat4> b) {
+    bindposes_ = std::move(b);
     ++version_;
 }
 
@@ -181,6 +205,8 @@ void Mesh::Clear() {
     normals_.clear();
     uv_.clear();
     colors_.clear();
+    boneWeights_.clear();
+    bindposes_.clear();
     indices_.clear();
     subMeshes_.assign(1, SubMesh{});
     bounds_ = {};
@@ -220,6 +246,12 @@ bool Mesh::IsDrawable() const {
     if (!normals_.empty() && normals_.size() != n) return false;
     if (!uv_.empty() && uv_.size() != n) return false;
     if (!colors_.empty() && colors_.size() != n) return false;
+    if (!boneWeights_.empty()) {
+        if (boneWeights_.size() != n) return false;
+        for (const BoneWeight& w : boneWeights_)
+            for (int k = 0; k < BoneWeight::kSlots; ++k)
+                if (w.weight[k] > 0 && w.bone[k] >= bindposes_.size()) return false;
+    }
     for (uint32_t i : indices_)
         if (i >= n) return false;
     return true;
@@ -410,12 +442,17 @@ bool FieldCodec<std::shared_ptr<Mesh>>::Read(const nlohmann::json& j, std::share
     }
     PrimitiveType type{};
     if (j.is_string()) {
-        if (!EnumFromName(j.get<std::string>(), type)) {
-            ctx.error = "unknown mesh \"" + j.get<std::string>() + "\" (expected Cube, Sphere, Capsule, Cylinder, Plane or Quad)";
-            return false;
+        const std::string& name = j.get_ref<const std::string&>();
+        if (EnumFromName(name, type)) {
+            out = Mesh::GetPrimitive(type);
+            return true;
         }
-        out = Mesh::GetPrimitive(type);
-        return true;
+        if (auto named = MeshLibrary::Global().Find(name)) {
+            out = std::move(named);
+            return true;
+        }
+        ctx.error = "unknown mesh \"" + name + "\" (expected Cube, Sphere, Capsule, Cylinder, Plane, Quad or a mesh made in code)";
+        return false;
     }
     if (!j.is_object()) {
         ctx.error = "expected a primitive name or a mesh object";
@@ -456,6 +493,7 @@ nlohmann::json FieldCodec<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Me
     for (PrimitiveType t : {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
                             PrimitiveType::Plane, PrimitiveType::Quad})
         if (m == Mesh::GetPrimitive(t)) return std::string(EnumName(t));
+    if (std::string named = MeshLibrary::Global().NameOf(m); !named.empty()) return named;
     nlohmann::json j;
     j["name"] = m->name;
     nlohmann::json verts = nlohmann::json::array();

@@ -11,6 +11,7 @@
 
 #include "platform/core/FieldCodec.hpp"
 #include "platform/math/Color.hpp"
+#include "platform/math/Mat4.hpp"
 #include "platform/math/Vec.hpp"
 
 #include <cstdint>
@@ -49,6 +50,13 @@ struct SubMesh {
     uint32_t indexCount = 0;
 };
 
+// Up to four bones a vertex follows and how much (the weights sum to one; unused slots 0, 0).
+struct BoneWeight {
+    static constexpr int kSlots = 4;
+    uint8_t bone[kSlots] = {0, 0, 0, 0};
+    float weight[kSlots] = {1, 0, 0, 0};
+};
+
 class Mesh {
 public:
     Mesh();
@@ -60,12 +68,19 @@ public:
 
     // A new mesh with the same data (and a new identity), for per-object editable copies.
     std::shared_ptr<Mesh> Clone() const;
+    // Takes `other`'s data (not its name or identity), as one edit.
+    void CopyDataFrom(const Mesh& other);
 
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<Vec3>& normals() const { return normals_; }
     const std::vector<Vec2>& uv() const { return uv_; }
     const std::vector<Color>& colors() const { return colors_; }
     const std::vector<uint32_t>& triangles() const { return indices_; }
+    // Skinning: one weight set per vertex, and per bone the inverse of its transform in the
+    // mesh's space at the pose the mesh was made in. Both empty for meshes that do not bend.
+    const std::vector<BoneWeight>& boneWeights() const { return boneWeights_; }
+    const std::vector<Mat4>& bindposes() const { return bindposes_; }
+    bool isSkinned() const { return !boneWeights_.empty() && !bindposes_.empty(); }
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
     int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
     const SubMesh& subMesh(int i) const { return subMeshes_.at(static_cast<size_t>(i)); }
@@ -76,6 +91,8 @@ public:
     void SetNormals(std::vector<Vec3> n);
     void SetUVs(std::vector<Vec2> uv);
     void SetColors(std::vector<Color> c);
+    void SetBoneWeights(std::vector<BoneWeight> w);
+    void SetBindposes(std::vector<Mat4> b);
     // One sub-mesh with all triangles. Returns false (and logs, leaving the mesh unchanged)
     // when the count is not a multiple of 3 or an index is outside the vertices.
     bool SetTriangles(std::vector<uint32_t> indices);
@@ -98,7 +115,8 @@ public:
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
 
-    // Data a renderer can draw: every index inside the vertices, attribute sizes matching.
+    // Data a renderer can draw: every index inside the vertices, attribute sizes matching, every
+    // weighted bone among the bind poses.
     bool IsDrawable() const;
 
     // --- primitives ----------------------------------------------------------------------
@@ -120,6 +138,8 @@ private:
     std::vector<Vec3> normals_;
     std::vector<Vec2> uv_;
     std::vector<Color> colors_;
+    std::vector<BoneWeight> boneWeights_;
+    std::vector<Mat4> bindposes_;
     std::vector<uint32_t> indices_;
     std::vector<SubMesh> subMeshes_;
     Bounds bounds_;

@@ -56,6 +56,14 @@ struct MeshDraw {
     bool unlit = false;
     SurfaceKind surface = SurfaceKind::Plain;
     int layer = 0;
+    // A skinned mesh: `boneCount` matrices of RenderList::boneMatrices from `boneStart` take its
+    // vertices from the mesh's space into `world`'s (each vertex blends the bones it is bound
+    // to), and as many colours of RenderList::boneEmission glow on what each bone carries.
+    uint32_t boneStart = 0;
+    uint32_t boneCount = 0;
+    // A plainer stand-in (same bones) for the sun's shadow map, or null: the shape of a shadow
+    // needs far fewer vertices than the body.
+    std::shared_ptr<const Mesh> shadowMesh;
 };
 
 // A strip through `pointCount` points of RenderList::linePoints starting at `pointStart`, width
@@ -90,6 +98,8 @@ struct RenderList {
     std::vector<RenderView> views;
     RenderLight light;
     std::vector<MeshDraw> meshes;
+    std::vector<Mat4> boneMatrices;
+    std::vector<Color> boneEmission;
     std::vector<Vec3> linePoints;
     std::vector<LineDraw> lines;
     std::vector<ParticleVertex> particles;
@@ -103,6 +113,8 @@ struct RenderList {
         views.clear();
         light = {};
         meshes.clear();
+        boneMatrices.clear();
+        boneEmission.clear();
         linePoints.clear();
         lines.clear();
         particles.clear();

@@ -4,6 +4,7 @@
 #include "platform/core/World.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/Light.hpp"
+#include "platform/render/MeshLibrary.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/Renderer.hpp"
 
@@ -78,6 +79,7 @@ void RenderSystem::OnRender() {
 }
 
 void RenderSystem::Collect() {
+    MeshLibrary::Global().BuildPending();
     Compact();
     list_.Clear();
     list_.frame = world_.time().frameCount;
