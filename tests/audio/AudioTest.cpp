@@ -99,14 +99,49 @@ TEST_F(AudioFixture, SourcesStopWithTheirObject) {
     EXPECT_EQ(audio.voiceCount(), 0u);
 }
 
+// A description that is wrong, or whose render would be endless, out of range or not a number,
+// is refused with the field named.
 TEST(AudioClips, DescriptionErrorsNameTheField) {
+    const std::pair<nlohmann::json, std::string> cases[] = {
+        {{{"wave", "bell"}}, "x.layers[0].wave: expected sine, square, saw, triangle or noise"},
+        {{{"duration", "long"}}, "x.layers[0].duration: expected a number"},
+        {{{"freqq", 3}}, "x.layers[0].unknown key 'freqq'"},
+        {{{"start", -5}}, "x.layers[0].start: expected seconds in [0, 30]"},
+        {{{"start", 1e30}}, "x.layers[0].start: expected seconds in [0, 30]"},
+        {{{"freq", 0}}, "x.layers[0].freq: expected a frequency above 0"},
+        {{{"freq", 1e300}}, "x.layers[0].freq: expected a finite number"},
+        {{{"repeat", 2000000000}, {"interval", 0}, {"duration", 0.01}}, "x.layers[0].repeat: expected a whole number in [1, 1000]"},
+        {{{"repeat", 1099511627776}}, "x.layers[0].repeat: expected a whole number in [1, 1000]"},
+        {{{"interval", -1}}, "x.layers[0].interval: expected seconds in [0, 30]"},
+        {{{"repeat", 20}, {"interval", 2}},
+         "x.layers[0].duration: the layer would end after 30 s (start + (repeat - 1) * interval + duration)"},
+    };
+    for (const auto& [layer, expected] : cases) {
+        std::string err;
+        EXPECT_FALSE(SynthesizeClip({{"name", "x"}, {"layers", {layer}}}, err)) << layer.dump();
+        EXPECT_EQ(err, expected) << layer.dump();
+    }
     std::string err;
-    EXPECT_FALSE(SynthesizeClip({{"name", "x"}, {"layers", {{{"wave", "bell"}}}}}, err));
-    EXPECT_EQ(err, "x.layers[0].wave: expected sine, square, saw, triangle or noise");
-    EXPECT_FALSE(SynthesizeClip({{"name", "x"}, {"layers", {{{"duration", "long"}}}}}, err));
-    EXPECT_EQ(err, "x.layers[0].duration: expected a number");
-    EXPECT_FALSE(SynthesizeClip({{"name", "x"}, {"layers", {{{"freqq", 3}}}}}, err));
-    EXPECT_EQ(err, "x.layers[0].unknown key 'freqq'");
+    EXPECT_FALSE(SynthesizeClip({{"name", "x"}, {"gain", 1e300}, {"layers", {{{"duration", 1}}}}}, err));
+    EXPECT_EQ(err, "x.gain: expected a finite number");
+    // Five layers of 29 s each fit in a clip's length but are more sound than a clip may hold.
+    const nlohmann::json longLayer = {{"duration", 29}};
+    EXPECT_FALSE(SynthesizeClip({{"name", "x"}, {"layers", {longLayer, longLayer, longLayer, longLayer, longLayer}}}, err));
+    EXPECT_EQ(err, "x.layers: more than 120 s of sound in all (repeat * duration of every layer)");
+}
+
+// An extreme but finite vibrato drives the phase to infinity: those samples are silence, and the
+// clip stays within its gain.
+TEST(AudioClips, ARenderNeverGivesNonFiniteSamples) {
+    std::string err;
+    auto clip = SynthesizeClip({{"name", "wild"},
+                                {"layers", {{{"vibrato", 3e38}, {"vibratoRate", 7}, {"duration", 0.2}},
+                                            {{"wave", "saw"}, {"start", 0.2}, {"duration", 0.2}}}}},
+                               err);
+    ASSERT_TRUE(clip) << err;
+    ASSERT_EQ(clip->Samples().size(), clip->SampleCount());
+    for (float s : clip->Samples()) ASSERT_TRUE(std::isfinite(s) && std::fabs(s) <= 1.0f) << s;
+    EXPECT_GT(Peak(clip->Samples()), 0.5f) << "the saw still sounds";
 }
 
 TEST(AudioClips, TheGamesClipsAllSynthesiseAndSoundDifferent) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <random>
 
 namespace engine {
@@ -12,6 +13,12 @@ namespace engine {
 namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
+// Bounds that keep a description's render short and its sample counts in range: no clip runs
+// past 30 s, a layer repeats at most 1000 times, and a clip's layers together hold at most 120 s
+// of sound (the game's longest clip is 2 s, its busiest 10 s of layers).
+constexpr double kMaxClipSeconds = 30;
+constexpr int kMaxRepeat = 1000;
+constexpr double kMaxLayerSeconds = 120;
 
 struct Layer {
     std::string wave = "sine";
@@ -34,7 +41,12 @@ bool ReadLayer(const nlohmann::json& j, Layer& l, std::string& error) {
                 error = key + ": expected a number";
                 return false;
             }
-            out = value.get<float>();
+            const double v = value.get<double>();
+            if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
+                error = key + ": expected a finite number";
+                return false;
+            }
+            out = static_cast<float>(v);
             return true;
         };
         if (key == "wave") {
@@ -48,8 +60,8 @@ bool ReadLayer(const nlohmann::json& j, Layer& l, std::string& error) {
                 return false;
             }
         } else if (key == "repeat") {
-            if (!value.is_number_integer() || value.get<int>() < 1) {
-                error = "repeat: expected a whole number >= 1";
+            if (!value.is_number_integer() || value.get<double>() < 1 || value.get<double>() > kMaxRepeat) {
+                error = "repeat: expected a whole number in [1, " + std::to_string(kMaxRepeat) + "]";
                 return false;
             }
             l.repeat = value.get<int>();
@@ -82,8 +94,24 @@ bool ReadLayer(const nlohmann::json& j, Layer& l, std::string& error) {
             return false;
         }
     }
-    if (l.duration <= 0 || l.duration > 30) {
+    if (l.duration <= 0 || l.duration > kMaxClipSeconds) {
         error = "duration: expected seconds in (0, 30]";
+        return false;
+    }
+    if (l.freq <= 0) {
+        error = "freq: expected a frequency above 0";
+        return false;
+    }
+    if (l.start < 0 || l.start > kMaxClipSeconds) {
+        error = "start: expected seconds in [0, 30]";
+        return false;
+    }
+    if (l.interval < 0 || l.interval > kMaxClipSeconds) {
+        error = "interval: expected seconds in [0, 30]";
+        return false;
+    }
+    if (static_cast<double>(l.start) + (l.repeat - 1) * static_cast<double>(l.interval) + l.duration > kMaxClipSeconds) {
+        error = "duration: the layer would end after 30 s (start + (repeat - 1) * interval + duration)";
         return false;
     }
     return true;
@@ -166,7 +194,12 @@ AudioClipRef SynthesizeClip(const nlohmann::json& d, std::string& error) {
             error = clip->name + ".gain: expected a number";
             return nullptr;
         }
-        gain = d["gain"].get<float>();
+        const double g = d["gain"].get<double>();
+        if (!std::isfinite(g) || std::fabs(g) > std::numeric_limits<float>::max()) {
+            error = clip->name + ".gain: expected a finite number";
+            return nullptr;
+        }
+        gain = static_cast<float>(g);
     }
     if (!d.contains("layers") || !d["layers"].is_array() || d["layers"].empty()) {
         error = clip->name + ".layers: expected a non-empty array";
@@ -175,11 +208,17 @@ AudioClipRef SynthesizeClip(const nlohmann::json& d, std::string& error) {
     uint32_t seed = static_cast<uint32_t>(std::hash<std::string>{}(clip->name));
     std::vector<Layer> layers;
     size_t count = 0;
+    double layerSeconds = 0;
     for (size_t i = 0; i < d["layers"].size(); ++i) {
         Layer l;
         std::string err;
         if (!ReadLayer(d["layers"][i], l, err)) {
             error = clip->name + ".layers[" + std::to_string(i) + "]." + err;
+            return nullptr;
+        }
+        layerSeconds += static_cast<double>(l.repeat) * l.duration;
+        if (layerSeconds > kMaxLayerSeconds) {
+            error = clip->name + ".layers: more than 120 s of sound in all (repeat * duration of every layer)";
             return nullptr;
         }
         count = std::max(count, LayerEnd(l));
@@ -190,8 +229,12 @@ AudioClipRef SynthesizeClip(const nlohmann::json& d, std::string& error) {
         out.assign(count, 0.0f);
         for (size_t i = 0; i < layers.size(); ++i) RenderLayer(layers[i], out, seed + static_cast<uint32_t>(i));
         // Normalise the peak so descriptions can use relative gains, then apply the clip gain.
+        // A sample gone non-finite (an extreme vibrato or filter) is silence, never noise at any level.
         float peak = 0;
-        for (float s : out) peak = std::max(peak, std::fabs(s));
+        for (float& s : out) {
+            if (!std::isfinite(s)) s = 0;
+            peak = std::max(peak, std::fabs(s));
+        }
         if (peak > 0)
             for (float& s : out) s = s / peak * gain;
     };
