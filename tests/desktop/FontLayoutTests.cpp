@@ -107,3 +107,33 @@ TEST_F(FontTest, Utf8AccentsDrawAndUnknownCharactersShowAQuestionMark) {
 }
 
 } // namespace
+
+namespace {
+
+// Text is rasterised at the size it is shown, once per size: a label on a window twice the
+// default size gets glyphs of its own, not the small ones stretched.
+TEST_F(FontTest, GlyphsAreRasterisedAtTheSizeTheyAreShown) {
+    auto baked = [](float s) {
+        std::vector<float> sizes = font->bakedSizes();
+        return std::find(sizes.begin(), sizes.end(), s) != sizes.end();
+    };
+    const Rect box{0, 0, 800, 200};
+    struct Case {
+        float shown, baked;
+    } cases[] = {{29, 29}, {37, 38}, {48, 48}, {23.4f, 23}, {61, 62}, {97, 96}, {400, 96}};
+    for (const Case& c : cases) {
+        font->Layout("Kick", box, c.shown, TextAnchor::MiddleCenter);
+        EXPECT_TRUE(baked(c.baked)) << c.shown << " px text";
+    }
+    const uint64_t version = font->atlasVersion();
+    font->Layout("Kick again", box, 37, TextAnchor::MiddleCenter);
+    EXPECT_EQ(font->atlasVersion(), version) << "a size already baked is not baked again";
+
+    // The glyphs' quads are as large as their texels (2x oversampled below 29 px): no stretching.
+    const TextLayout big = font->Layout("K", box, 48, TextAnchor::MiddleCenter);
+    const GlyphQuad& k = big.glyphs.at(0);
+    const float texels = (k.u1 - k.u0) * static_cast<float>(font->atlasWidth());
+    EXPECT_NEAR(k.x1 - k.x0, texels, 0.5f);
+}
+
+} // namespace

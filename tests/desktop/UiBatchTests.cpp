@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 using namespace ragdoll::desktop;
 using engine::Color;
@@ -102,6 +103,61 @@ TEST_F(UiBatchTest, TextScalesWithTheCanvasAndTheFocusedInputShowsACaret) {
     blinkedOff.AddElement(e, 0.6, &label);
     EXPECT_EQ(focused.vertices().size(), one.vertices().size() + 6) << "one caret quad";
     EXPECT_EQ(blinkedOff.vertices().size(), one.vertices().size());
+}
+
+} // namespace
+
+namespace {
+
+// The game's pictures are drawn by code: a gun or a mode icon inside its image, kept within the
+// image's rectangle and fitted to it; an unknown sprite stays a plain card.
+TEST_F(UiBatchTest, PicturesAreDrawnInsideTheirImagesAndUnknownSpritesStayPlainCards) {
+    const Rect r{50, 60, 220, 160};
+    auto draw = [&](const char* sprite) {
+        engine::Image img;
+        img.sprite = sprite;
+        engine::UiElement e = Element(r);
+        e.image = &img;
+        e.color = Color(0.8f, 0.84f, 0.9f);
+        UiBatch b(*font);
+        b.AddElement(e, 0, nullptr);
+        return b;
+    };
+    const size_t plain = draw("NoSuchSprite").vertices().size();
+    for (const char* sprite : {"PumpGun", "MachineGun", "Akm", "Bazooka", "Pistol", "ModeKick", "ModePunch", "ModeGuns",
+                               "ModeWeb", "ModeCannon", "ModeElectric", "ModeFlame", "ModeWhip", "ModeKnife", "ModeShuriken"}) {
+        UiBatch b = draw(sprite);
+        const bool icon = std::string_view(sprite).starts_with("Mode");
+        // A gun lies on its card; an icon is drawn without one.
+        if (icon) EXPECT_NE(b.vertices().size(), plain) << sprite << " has a picture";
+        else EXPECT_GT(b.vertices().size(), plain + 30) << sprite << " has a picture";
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const UiVertex& v : b.vertices()) {
+            x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        }
+        EXPECT_GE(x0, r.x - 0.5f) << sprite;
+        EXPECT_GE(y0, r.y - 0.5f) << sprite;
+        EXPECT_LE(x1, r.xMax() + 0.5f) << sprite;
+        EXPECT_LE(y1, r.yMax() + 0.5f) << sprite;
+        EXPECT_GT((x1 - x0) * (y1 - y0), r.width * r.height * (icon ? 0.15f : 0.9f)) << sprite << " fills its image";
+    }
+}
+
+// Light text on a button gets a dark drop shadow under it, for contrast on bright colours.
+TEST_F(UiBatchTest, LightTextHasADarkShadowAndDarkTextNone) {
+    engine::Text t;
+    t.text = "Restart";
+    t.fontSize = 24;
+    engine::UiElement e = Element({0, 0, 200, 60});
+    e.label = &t;
+    UiBatch light(*font);
+    light.AddElement(e, 0, nullptr);
+    e.color = Color(0.1f, 0.1f, 0.1f);
+    UiBatch dark(*font);
+    dark.AddElement(e, 0, nullptr);
+    EXPECT_EQ(light.vertices().size(), 2 * dark.vertices().size());
+    const UiVertex& shadow = light.vertices().front();
+    EXPECT_LT(shadow.r + shadow.g + shadow.b, 0.5f);
 }
 
 } // namespace

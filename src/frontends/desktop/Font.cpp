@@ -12,9 +12,10 @@ namespace ragdoll::desktop {
 
 namespace {
 
-// Baked em sizes in pixels; a text uses the smallest at least as large as it needs and is
-// scaled down from it (or up from the largest).
-constexpr std::array<float, 6> kBakedSizes = {14, 20, 28, 40, 56, 80};
+// Glyphs are rasterised at the size they are shown, on first use: to the pixel up to 32 px, to
+// 2 px up to 64, to 4 px beyond (a pulsing label then bakes a few sizes, not one a frame). Sizes
+// the atlas has no room for left take the nearest baked one, scaled.
+constexpr float kMinBake = 6, kMaxBake = 96; // larger text is scaled up from 96 px
 constexpr int kAtlasSize = 2048;
 constexpr int kWhiteRows = 4;
 // Printable ASCII and Latin-1.
@@ -61,11 +62,66 @@ struct Font::Baked {
     std::array<std::vector<stbtt_packedchar>, kRanges.size()> chars;
 };
 
+static float BakeSize(float pixelSize) {
+    float s = std::clamp(pixelSize, kMinBake, kMaxBake);
+    const float step = s <= 32 ? 1.0f : s <= 64 ? 2.0f : 4.0f;
+    return std::round(s / step) * step;
+}
+
 struct Font::Impl {
     std::vector<unsigned char> ttf;
+    int offset = 0;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0; // font units
-    std::vector<Baked> baked;
+    std::vector<Baked> baked;                 // by size
+    stbtt_pack_context pack{};
+    bool packing = false;
+    bool full = false;
+
+    ~Impl() {
+        if (packing) stbtt_PackEnd(&pack);
+    }
+
+    // Packs the glyphs at `size` into `atlas`; false when they do not fit.
+    bool Bake(float size) {
+        if (!packing || full) return false;
+        Baked b;
+        b.size = size;
+        std::array<stbtt_pack_range, kRanges.size()> ranges{};
+        for (size_t r = 0; r < kRanges.size(); ++r) {
+            b.chars[r].resize(static_cast<size_t>(kRanges[r].second));
+            ranges[r].font_size = STBTT_POINT_SIZE(size);
+            ranges[r].first_unicode_codepoint_in_range = kRanges[r].first;
+            ranges[r].num_chars = kRanges[r].second;
+            ranges[r].chardata_for_range = b.chars[r].data();
+        }
+        unsigned int over = size <= 28 ? 2 : 1; // finer sub-pixel placement where glyphs are small
+        stbtt_PackSetOversampling(&pack, over, over);
+        if (!stbtt_PackFontRanges(&pack, ttf.data(), offset, ranges.data(), static_cast<int>(ranges.size()))) {
+            full = true; // what did fit of this size is never used
+            return false;
+        }
+        auto at = std::lower_bound(baked.begin(), baked.end(), size, [](const Baked& x, float v) { return x.size < v; });
+        baked.insert(at, std::move(b));
+        return true;
+    }
+
+    // The glyphs for text shown at `pixelSize`: baked at that size now if need be.
+    const Baked& For(float pixelSize, bool& baked_now) {
+        const float want = BakeSize(pixelSize);
+        baked_now = false;
+        for (const Baked& b : baked)
+            if (b.size == want) return b;
+        if (Bake(want)) {
+            baked_now = true;
+            for (const Baked& b : baked)
+                if (b.size == want) return b;
+        }
+        // No room: the smallest larger size, else the largest.
+        for (const Baked& b : baked)
+            if (b.size >= want) return b;
+        return baked.back();
+    }
 
     const stbtt_packedchar* Find(const Baked& b, char32_t cp) const {
         for (size_t r = 0; r < kRanges.size(); ++r) {
@@ -98,35 +154,28 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string&
     font->width_ = kAtlasSize;
     font->height_ = kAtlasSize + kWhiteRows;
     font->atlas_.assign(static_cast<size_t>(font->width_) * static_cast<size_t>(font->height_), 0);
-    stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, font->atlas_.data(), kAtlasSize, kAtlasSize, kAtlasSize, 1, nullptr)) {
+    impl->offset = offset;
+    // The atlas's storage never moves: the packer writes into it for as long as the font lives.
+    if (!stbtt_PackBegin(&impl->pack, font->atlas_.data(), kAtlasSize, kAtlasSize, kAtlasSize, 1, nullptr)) {
         error = "font atlas could not be set up";
         return nullptr;
     }
-    for (float size : kBakedSizes) {
-        Baked b;
-        b.size = size;
-        std::array<stbtt_pack_range, kRanges.size()> ranges{};
-        for (size_t r = 0; r < kRanges.size(); ++r) {
-            b.chars[r].resize(static_cast<size_t>(kRanges[r].second));
-            ranges[r].font_size = STBTT_POINT_SIZE(size);
-            ranges[r].first_unicode_codepoint_in_range = kRanges[r].first;
-            ranges[r].num_chars = kRanges[r].second;
-            ranges[r].chardata_for_range = b.chars[r].data();
-        }
-        unsigned int over = size <= 28 ? 2 : 1; // finer sub-pixel placement where glyphs are small
-        stbtt_PackSetOversampling(&pack, over, over);
-        if (!stbtt_PackFontRanges(&pack, impl->ttf.data(), offset, ranges.data(), static_cast<int>(ranges.size()))) {
+    impl->packing = true;
+    // The usual UI sizes at the default window size, so the first frames bake little.
+    for (float size : {14.0f, 16.0f, 20.0f, 24.0f, 32.0f})
+        if (!impl->Bake(size)) {
             error = "font " + file.string() + ": glyphs do not fit the atlas";
-            stbtt_PackEnd(&pack);
             return nullptr;
         }
-        impl->baked.push_back(std::move(b));
-    }
-    stbtt_PackEnd(&pack);
     std::fill(font->atlas_.begin() + static_cast<std::ptrdiff_t>(kAtlasSize) * kAtlasSize, font->atlas_.end(), 255);
     font->impl_ = std::move(impl);
     return font;
+}
+
+std::vector<float> Font::bakedSizes() const {
+    std::vector<float> out;
+    for (const Baked& b : impl_->baked) out.push_back(b.size);
+    return out;
 }
 
 engine::Vec2 Font::whiteUV() const {
@@ -137,13 +186,10 @@ TextLayout Font::Layout(std::string_view utf8, const engine::Rect& box, float pi
                         bool wrap) const {
     TextLayout out;
     if (pixelSize <= 0) return out;
-    const Impl& f = *impl_;
-    const Baked* bake = &f.baked.back();
-    for (const Baked& b : f.baked)
-        if (b.size >= pixelSize * 0.95f) {
-            bake = &b;
-            break;
-        }
+    Impl& f = *impl_;
+    bool bakedNow = false;
+    const Baked* bake = &f.For(pixelSize, bakedNow);
+    if (bakedNow) ++atlasVersion_;
     const float scale = pixelSize / bake->size;                           // baked pixels to screen pixels
     const float em = stbtt_ScaleForMappingEmToPixels(&f.info, pixelSize); // font units to screen pixels
     const float ascent = static_cast<float>(f.ascent) * em;

@@ -1,12 +1,14 @@
 #pragma once
-// A TrueType font baked into one glyph atlas at a few pixel sizes (stb_truetype), and text
-// layout inside a UI rectangle: word wrapping, line breaks, the nine alignments. Pure CPU work,
-// so layout can be checked without a window.
+// A TrueType font rasterised into one glyph atlas (stb_truetype) at each size text is shown at,
+// on first use, so glyphs stay crisp at any window size; and text layout inside a UI rectangle:
+// word wrapping, line breaks, the nine alignments. Pure CPU work, so layout can be checked without
+// a window.
 
 #include "platform/math/Rect.hpp"
 #include "platform/math/Vec.hpp"
 #include "platform/ui/Text.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,6 +44,10 @@ public:
     // Single-channel coverage, atlasWidth() x atlasHeight(), row 0 at v = 0. The last rows hold
     // a white block for untextured quads (see whiteUV()).
     const std::vector<unsigned char>& atlas() const { return atlas_; }
+    // Goes up each time Layout bakes a new size into the atlas: the GPU copy is out of date.
+    uint64_t atlasVersion() const { return atlasVersion_; }
+    // The sizes baked so far, in pixels, smallest first.
+    std::vector<float> bakedSizes() const;
     int atlasWidth() const { return width_; }
     int atlasHeight() const { return height_; }
     engine::Vec2 whiteUV() const;
@@ -56,7 +62,9 @@ private:
     struct Baked;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::vector<unsigned char> atlas_;
+    // Layout bakes into it (a cache: text layout is still a question, not a change).
+    mutable std::vector<unsigned char> atlas_;
+    mutable uint64_t atlasVersion_ = 0;
     int width_ = 0;
     int height_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "frontends/desktop/UiRenderer.hpp"
 
+#include "frontends/desktop/SpriteArt.hpp"
 #include "platform/math/Mathf.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Selectable.hpp"
@@ -118,6 +119,7 @@ void UiBatch::AddElement(const engine::UiElement& e, double time, const engine::
             AddFan(img.RadialFan(r), e.color);
             return;
         }
+        if (img.type == engine::ImageType::Simple && AddSpriteArt(*this, img.sprite, r, e.color)) return;
         Rect filled = img.FilledRect(r);
         if (radius > 0 && img.type == engine::ImageType::Simple) AddRoundedRect(filled, radius, e.color);
         else AddRect(filled, e.color);
@@ -129,6 +131,14 @@ void UiBatch::AddElement(const engine::UiElement& e, double time, const engine::
         Rect box = e.rect;
         // A label on a pressed button sinks with it.
         if (e.pressed) box.y -= std::max(2.0f, 4.0f * scale) * 0.75f;
+        // Light text gets a soft dark drop shadow: it stays readable on the orange buttons, on
+        // pale cards and over the bright sky.
+        const float luma = 0.2126f * e.color.r + 0.7152f * e.color.g + 0.0722f * e.color.b;
+        if (luma > 0.6f && e.color.a > 0) {
+            const float drop = std::max(1.0f, size * 0.06f);
+            AddText(t.text, {box.x + drop * 0.5f, box.y - drop, box.width, box.height}, size, t.alignment,
+                    Color(0.05f, 0.05f, 0.1f, 0.45f * e.color.a));
+        }
         TextLayout layout = AddText(t.text, box, size, t.alignment, e.color);
         if (focusedText == &t && std::fmod(time, 1.0) < 0.5) {
             float h = layout.lineHeight * 0.8f;
@@ -154,6 +164,8 @@ bool UiRenderer::Init(const Font& font, std::string& error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  font.atlas().data());
+    font_ = &font;
+    atlasVersion_ = font.atlasVersion();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -186,6 +198,13 @@ void UiRenderer::Draw(const UiBatch& batch, int screenWidth, int screenHeight, i
     glUniform2f(screenLoc_, static_cast<float>(std::max(1, screenWidth)), static_cast<float>(std::max(1, screenHeight)));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
+    if (font_ && font_->atlasVersion() != atlasVersion_) {
+        // Text at a size not seen before was baked into the atlas.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, font_->atlasWidth(), font_->atlasHeight(), GL_RED, GL_UNSIGNED_BYTE,
+                        font_->atlas().data());
+        atlasVersion_ = font_->atlasVersion();
+    }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);

@@ -12,6 +12,7 @@
 #include "platform/math/Rect.hpp"
 #include "platform/ui/UiElement.hpp"
 
+#include <cstdint>
 #include <vector>
 
 namespace ragdoll::desktop {
@@ -60,6 +61,8 @@ public:
 
 private:
     GlProgram program_;
+    const Font* font_ = nullptr;
+    uint64_t atlasVersion_ = 0; // of the atlas on the GPU
     GLint screenLoc_ = -1;
     GLuint vao_ = 0, vbo_ = 0, atlas_ = 0;
 };
