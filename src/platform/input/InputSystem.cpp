@@ -152,14 +152,16 @@ void InputSystem::OnInput() {
     while (scriptNext_ < script_.events.size() && script_.events[scriptNext_].time <= now)
         Apply(script_.events[scriptNext_++].event);
 
-    std::vector<PointerEvent> pointer;
+    // The lists trade places with the pending ones (emptied above), so each keeps its room and
+    // posting allocates nothing in steady play.
+    applying_.clear();
     {
         std::lock_guard lock(mutex_);
-        pointer.swap(pendingPointer_);
+        applying_.swap(pendingPointer_);
         inputString_.swap(pendingText_);
         keysDown_.swap(pendingKeys_);
     }
-    for (const PointerEvent& e : pointer) Apply(e);
+    for (const PointerEvent& e : applying_) Apply(e);
 }
 
 } // namespace engine

@@ -94,6 +94,7 @@ private:
 
     std::mutex mutex_; // guards the pending queues
     std::vector<PointerEvent> pendingPointer_;
+    std::vector<PointerEvent> applying_; // the frame's share of pendingPointer_, being applied
     std::string pendingText_;
     std::vector<Key> pendingKeys_;
 

@@ -40,7 +40,7 @@ bool PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float 
                             QueryTriggerInteraction triggers) {
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? impl_->settings.queriesHitTriggers
                                                                       : triggers == QueryTriggerInteraction::Collide;
-    std::vector<RaycastHit> hits;
+    static thread_local std::vector<RaycastHit> hits; // room kept from ray to ray
     if (!impl_->Raycast(origin, direction, maxDistance, mask, hitTriggers, hits, false)) return false;
     if (hit) *hit = hits.front();
     return true;

@@ -22,8 +22,8 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
 Camera* Camera::main(World& world) {
     RenderSystem* rs = world.GetSystem<RenderSystem>();
     if (!rs) return nullptr;
-    for (Camera* c : rs->cameras())
-        if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera") && !c->gameObject().isTemplate()) return c;
+    for (const Ref<Camera>& r : rs->cameraRefs())
+        if (Camera* c = r.get(); c && c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera") && !c->gameObject().isTemplate()) return c;
     return nullptr;
 }
 

@@ -48,6 +48,8 @@ public:
 
     // Cameras in the order they were first enabled; dead ones are skipped.
     std::vector<Camera*> cameras() const;
+    // The same without building a list; destroyed cameras read as null.
+    const std::vector<Ref<Camera>>& cameraRefs() const { return cameras_; }
 
     // Called by the components when first enabled.
     void Register(Camera& c);

@@ -78,13 +78,17 @@ uint64_t PairKey(int low, int high) {
 
 bool IsDynamic(const BodyProxy* b) { return b && !b->kinematic; }
 
-// `contacts` is the pair's chain in `pool`, -1 for none (triggers, exits).
-SideEvent MakeSide(const ColliderProxy& self, const ColliderProxy& other, const std::vector<RawContact>& pool, int contacts,
-                   bool selfIsLow) {
-    SideEvent s;
+// `contacts` is the pair's chain in `pool`, -1 for none (triggers, exits). `s` is an event of an
+// earlier step, overwritten whole; its contact list keeps its room.
+void FillSide(SideEvent& s, const ColliderProxy& self, const ColliderProxy& other, const std::vector<RawContact>& pool,
+              int contacts, bool selfIsLow) {
     s.self = self.collider;
     s.other = other.collider;
     Collision& c = s.collision;
+    std::vector<ContactPoint> room = std::move(c.contacts);
+    room.clear();
+    c = Collision{};
+    c.contacts = std::move(room);
     c.collider = other.collider;
     c.rigidbody = other.body ? other.body->rb : nullptr;
     s.otherBody = c.rigidbody;
@@ -111,16 +115,21 @@ SideEvent MakeSide(const ColliderProxy& self, const ColliderProxy& other, const 
     Vec3 vo = other.body ? other.body->preStepVelocity : Vec3{};
     c.relativeVelocity = vs - vo;
     s.receivers[0] = &self.collider->gameObject();
+    s.receivers[1] = nullptr;
     if (self.body && &self.body->rb->gameObject() != &self.collider->gameObject()) s.receivers[1] = &self.body->rb->gameObject();
-    return s;
 }
 
-void Deliver(ContactEvent::Kind kind, SideEvent& s) {
+ContactEvent& NextEvent(std::vector<ContactEvent>& pool, size_t& count) {
+    if (count == pool.size()) pool.emplace_back();
+    return pool[count++];
+}
+
+// `comps` is scratch for the components called, reused from delivery to delivery.
+void Deliver(ContactEvent::Kind kind, SideEvent& s, std::vector<Ref<Component>>& comps) {
     for (Ref<GameObject>& r : s.receivers) {
         GameObject* go = r.get();
         if (!go) continue;
-        std::vector<Ref<Component>> comps;
-        comps.reserve(go->components().size());
+        comps.clear();
         for (auto& c : go->components()) comps.emplace_back(c.get());
         for (Ref<Component>& cr : comps) {
             // Anything may have been destroyed or switched off by an earlier callback.
@@ -189,7 +198,7 @@ void PhysicsSystem::Impl::GatherTouchingPairs(uint32_t pass) {
 // The pair's place in `touching`, listed (as fresh) if it is not yet.
 uint32_t PhysicsSystem::Impl::TouchingSlot(ColliderProxy& low, ColliderProxy& high) {
     uint64_t key = PairKey(low.id, high.id);
-    auto [it, inserted] = touchingIndex.try_emplace(key, static_cast<uint32_t>(touching.size()));
+    auto [slot, inserted] = touchingIndex.TryEmplace(key, static_cast<uint32_t>(touching.size()));
     if (inserted) {
         TouchingPair t;
         t.key = key;
@@ -200,7 +209,7 @@ uint32_t PhysicsSystem::Impl::TouchingSlot(ColliderProxy& low, ColliderProxy& hi
         t.fresh = true;
         touching.push_back(t);
     }
-    return it->second;
+    return *slot;
 }
 
 void PhysicsSystem::Impl::AddNewContact(TouchingPair& t, const btManifoldPoint& pt, bool body0IsLow) {
@@ -220,8 +229,8 @@ void PhysicsSystem::Impl::AddNewContact(TouchingPair& t, const btManifoldPoint& 
 // Entry events for the new pairs (in the order found) and exit events for the pairs no longer
 // touching (in list order), with the list settled: each event is complete before any callback
 // runs, so callbacks may destroy anything.
-void PhysicsSystem::Impl::SettleTouchingPairs(uint32_t pass, std::vector<ContactEvent>& events) {
-    std::vector<ContactEvent> exits;
+void PhysicsSystem::Impl::SettleTouchingPairs(uint32_t pass) {
+    entryCount = exitCount = 0;
     bool dropAny = false;
     for (TouchingPair& t : touching) {
         bool found = t.seen == pass;
@@ -234,38 +243,40 @@ void PhysicsSystem::Impl::SettleTouchingPairs(uint32_t pass, std::vector<Contact
         if (t.fresh) {
             t.fresh = false;
             if (!counts) continue;
-            ContactEvent e;
+            ContactEvent& e = NextEvent(entryEvents, entryCount);
             e.kind = t.trigger ? ContactEvent::TriggerEnter : ContactEvent::CollisionEnter;
-            e.sides[0] = MakeSide(*t.low, *t.high, newContacts, t.firstContact, true);
-            e.sides[1] = MakeSide(*t.high, *t.low, newContacts, t.firstContact, false);
+            FillSide(e.sides[0], *t.low, *t.high, newContacts, t.firstContact, true);
+            FillSide(e.sides[1], *t.high, *t.low, newContacts, t.firstContact, false);
             t.firstContact = t.lastContact = -1;
-            events.push_back(std::move(e));
         } else if (!counts) {
             auto lo = byId.find(t.lowId);
             auto hi = byId.find(t.highId);
             if (lo == byId.end() || hi == byId.end()) continue; // one left the simulation: no exit
-            ContactEvent e;
+            ContactEvent& e = NextEvent(exitEvents, exitCount);
             e.kind = t.trigger ? ContactEvent::TriggerExit : ContactEvent::CollisionExit;
-            e.sides[0] = MakeSide(*lo->second, *hi->second, newContacts, -1, true);
-            e.sides[1] = MakeSide(*hi->second, *lo->second, newContacts, -1, false);
-            exits.push_back(std::move(e));
+            FillSide(e.sides[0], *lo->second, *hi->second, newContacts, -1, true);
+            FillSide(e.sides[1], *hi->second, *lo->second, newContacts, -1, false);
         }
     }
     if (dropAny) RemoveTouchingIf([pass](const TouchingPair& t) { return t.seen != pass; });
-    for (ContactEvent& e : exits) events.push_back(std::move(e));
 }
 
 void PhysicsSystem::Impl::GatherAndDeliverContacts() {
     const uint32_t pass = ++contactPass;
+    // The event pools are read while callbacks run; a step from inside one would overwrite them.
+    assert(!delivering && "a physics step inside a contact callback");
     GatherTouchingPairs(pass);
-    std::vector<ContactEvent> events;
-    SettleTouchingPairs(pass, events);
+    SettleTouchingPairs(pass);
     // Read: the predicted contacts go before any callback may remove an object they name.
     dynamics->ReleasePredictedContacts();
-    for (ContactEvent& e : events) {
-        Deliver(e.kind, e.sides[0]);
-        Deliver(e.kind, e.sides[1]);
+    delivering = true;
+    // Entries in the order found, then exits in list order.
+    for (size_t i = 0; i < entryCount + exitCount; ++i) {
+        ContactEvent& e = i < entryCount ? entryEvents[i] : exitEvents[i - entryCount];
+        Deliver(e.kind, e.sides[0], receiverScratch);
+        Deliver(e.kind, e.sides[1], receiverScratch);
     }
+    delivering = false;
 }
 
 } // namespace engine

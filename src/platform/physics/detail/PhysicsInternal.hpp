@@ -7,6 +7,7 @@
 #include "platform/math/Quat.hpp"
 #include "platform/physics/Collision.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
+#include "platform/physics/detail/PairIndex.hpp"
 #include "platform/physics/detail/ShapeCache.hpp"
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
@@ -312,10 +313,16 @@ public:
     // Pairs in touch after the last step, in the order they were first found (exit events go in
     // this order), with their index by pair key. Steps where the same pairs touch change neither.
     std::vector<physics_detail::TouchingPair> touching;
-    std::unordered_map<uint64_t, uint32_t> touchingIndex;
+    physics_detail::PairIndex touchingIndex;
     PhysicsStepTimes stepTimes;
     uint32_t contactPass = 0;
     std::vector<physics_detail::RawContact> newContacts; // scratch, reused every step
+    // This step's events, entries then exits; the first eventCount / exitCount are in use. The
+    // rest keep their contact lists' room for later steps, so a step's events allocate nothing.
+    std::vector<physics_detail::ContactEvent> entryEvents, exitEvents;
+    size_t entryCount = 0, exitCount = 0;
+    std::vector<Ref<Component>> receiverScratch; // the components one delivery calls
+    bool delivering = false;
     uint64_t layerChangesSeen = ~uint64_t{0};            // GameObject::LayerChangeCount() at the last Sync
     int projectingJoints = 0;                            // joints with `project` set
     bool refilterPending = false;                        // some proxy has `refilter` set
@@ -392,7 +399,7 @@ private:
     void GatherTouchingPairs(uint32_t pass);
     uint32_t TouchingSlot(ColliderProxy& low, ColliderProxy& high);
     void AddNewContact(TouchingPair& t, const btManifoldPoint& pt, bool body0IsLow);
-    void SettleTouchingPairs(uint32_t pass, std::vector<ContactEvent>& events);
+    void SettleTouchingPairs(uint32_t pass);
     ColliderProxy* ResolveContactCollider(const btCollisionObject* o, int partId, int index) const;
     // Removes the touching pairs `drop` picks, keeping the others in order.
     template <class Pred>
@@ -400,12 +407,12 @@ private:
         size_t kept = 0;
         for (size_t i = 0; i < touching.size(); ++i) {
             if (drop(touching[i])) {
-                touchingIndex.erase(touching[i].key);
+                touchingIndex.Erase(touching[i].key);
                 continue;
             }
             if (kept != i) {
                 touching[kept] = touching[i];
-                touchingIndex.find(touching[kept].key)->second = static_cast<uint32_t>(kept);
+                *touchingIndex.Find(touching[kept].key) = static_cast<uint32_t>(kept);
             }
             ++kept;
         }

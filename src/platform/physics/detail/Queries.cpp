@@ -41,9 +41,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     };
     QueryFilter filter;
     bool all;
-    std::vector<Hit> hits;
+    std::vector<Hit>& hits;
 
-    RayCallback(QueryFilter f, bool a) : filter(f), all(a) {}
+    RayCallback(QueryFilter f, bool a, std::vector<Hit>& scratch) : filter(f), all(a), hits(scratch) { hits.clear(); }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.ObjectMayMatch(static_cast<const btCollisionObject*>(proxy->m_clientObject));
@@ -162,7 +162,9 @@ bool PhysicsSystem::Impl::Raycast(Vec3 origin, Vec3 direction, float maxDistance
     RefreshAabbs();
     float length = RayLength(*broadphase, origin, maxDistance);
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    RayCallback cb({this, mask.value, hitTriggers}, all);
+    // Rays are cast from the main thread, one at a time: the hits' room is kept from ray to ray.
+    static thread_local std::vector<RayCallback::Hit> scratch;
+    RayCallback cb({this, mask.value, hitTriggers}, all, scratch);
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     dynamics->rayTest(from, to, cb);
     if (cb.hits.empty()) return false;
