@@ -1,50 +1,23 @@
 #pragma once
-// Projectiles on a small stage: a floor, the session with the player and the registry of living
-// ragdolls, a sound board whose shooting source records what plays, the particle pools with
-// their "Explosion" pool, and ragdolls from the Ragdoll template. Projectiles are copies of the
-// shipped templates fired from a spawn point, as the weapons will fire them.
+// Projectiles on the shared small stage (support/GameStage.hpp): a main camera, a sound board
+// whose shooting source records what plays, the particle pools with their "Explosion" pool and
+// a spawn point. Projectiles are copies of the shipped templates fired from the spawn point, as
+// the weapons fire them.
 
 #include "game/attacks/Bullet.hpp"
 #include "game/attacks/CollisionDetector.hpp"
 #include "game/attacks/RegisterAttackTypes.hpp"
 #include "game/effects/ParticleEffectManager.hpp"
 #include "game/effects/RegisterEffectsTypes.hpp"
-#include "game/effects/SoundsManager.hpp"
-#include "game/modes/PlayerController.hpp"
-#include "game/progress/GlobalThread.hpp"
-#include "game/progress/Prefs.hpp"
 #include "game/props/RegisterPropsTypes.hpp"
-#include "game/ragdoll/RegisterRagdollTypes.hpp"
-#include "game/ragdoll/characterscript.hpp"
-#include "game/session/GamePlayManager.hpp"
-#include "platform/animation/AnimationLibrary.hpp"
-#include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/Animator.hpp"
-#include "platform/animation/RegisterAnimationTypes.hpp"
-#include "platform/audio/AudioSource.hpp"
-#include "platform/content/ContentLoader.hpp"
-#include "platform/core/GameObject.hpp"
-#include "platform/core/Log.hpp"
-#include "platform/core/Transform.hpp"
-#include "platform/core/World.hpp"
-#include "platform/input/InputSystem.hpp"
 #include "platform/physanim/MuscleRig.hpp"
-#include "platform/physanim/RegisterPhysAnimTypes.hpp"
-#include "platform/physics/BoxCollider.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Collision.hpp"
-#include "platform/physics/PhysicsSystem.hpp"
-#include "platform/physics/RegisterPhysicsTypes.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Camera.hpp"
-#include "platform/render/RegisterRenderTypes.hpp"
-#include "platform/render/RenderSystem.hpp"
-#include "platform/sdk/Haptics.hpp"
-#include "platform/storage/KeyValueStore.hpp"
+#include "support/GameStage.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
 namespace projectiletest {
@@ -52,45 +25,16 @@ namespace projectiletest {
 using namespace engine;
 using namespace game;
 
-class ProjectileTest : public ::testing::Test {
+class ProjectileTest : public teststage::GameStage {
 protected:
-    std::unique_ptr<KeyValueStore> store = KeyValueStore::InMemory();
-    std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
-    ScopedLogCapture log;
-    World world;
-    ContentLoader* loader = nullptr;
-    RagdollList registry;
-    GamePlayManager* session = nullptr;
-    PlayerController* player = nullptr;
-    AudioSource* deathAudio = nullptr;
     AudioSource* shooting = nullptr;
-    SoundsManager* sounds = nullptr;
     ParticleEffectManager* pools = nullptr;
     GameObject* spawnPoint = nullptr;
 
     ProjectileTest() {
-        RegisterPhysicsTypes();
-        RegisterAnimationTypes();
-        RegisterPhysAnimTypes();
-        RegisterRenderTypes();
-        RegisterRagdollTypes();
         RegisterEffectsTypes();
         RegisterPropsTypes();
         RegisterAttackTypes();
-        Prefs::Use(store.get());
-        GlobalThread::ResetStatics();
-        PlayerController::GunPowerToHit = 0;
-        Haptics::Install(haptics);
-        AnimationLibrary::Global().SetDirectory(std::string(RAGDOLL_CONTENT_DIR) + "/animations");
-        world.System<PhysicsSystem>();
-        world.System<RenderSystem>();
-        world.System<InputSystem>();
-        AnimationSystem::Install(world);
-        loader = &ContentLoader::Install(world, std::make_shared<ContentLibrary>(RAGDOLL_CONTENT_DIR));
-
-        GameObject& floor = world.CreateObject("Floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
 
         // A main camera, so pooled effects go back to their pools.
         GameObject& cameraObject = world.CreateObject("Main Camera");
@@ -98,60 +42,22 @@ protected:
         cameraObject.transform().SetPosition({0, 1.3f, -6});
         cameraObject.AddComponent<Camera>();
 
-        GameObject& playerObject = world.CreateObject("Player");
-        player = &playerObject.AddComponent<PlayerController>();
-        GameObject& sessionObject = world.CreateObject("Session");
-        session = &sessionObject.AddComponent<GamePlayManager>();
-        session->_playerController = player;
-        deathAudio = &sessionObject.AddComponent<AudioSource>();
-        session->sfxAudio = deathAudio;
-        session->ragdollDie = {Clip("RagdollDie")};
-        session->RagDollsData = nullptr; // no level yet: an empty registry would complete it
-
-        GameObject& board = world.CreateObject("Sounds");
-        sounds = &board.AddComponent<SoundsManager>();
-        shooting = &board.AddComponent<AudioSource>();
+        shooting = &BoardSource();
         sounds->shootingSource = shooting;
         sounds->CannonClip = Clip("Cannon");
 
-        std::string error;
-        GameObject* effects = loader->Template("ParticleEffects", &error);
-        EXPECT_TRUE(effects) << error;
-        if (effects) pools = world.Instantiate(*effects)->GetComponent<ParticleEffectManager>();
+        if (GameObject* effects = Template("ParticleEffects"))
+            pools = world.Instantiate(*effects)->GetComponent<ParticleEffectManager>();
 
         spawnPoint = &world.CreateObject("SpawnPoint");
-        world.Step(1.0 / 60);
-    }
-    ~ProjectileTest() override {
-        Prefs::Use(nullptr);
-        PlayerController::GunPowerToHit = 0;
-        Haptics::Install(std::make_shared<RecordingHaptics>());
+        Frame();
     }
 
-    static AudioClipRef Clip(const char* name) {
-        return MakeClip(name, std::vector<float>(441, 0.0f));
-    }
-
-    GameObject* Template(const char* name) {
-        std::string error;
-        GameObject* t = loader->Template(name, &error);
-        EXPECT_TRUE(t) << error;
-        return t;
-    }
-
-    // An instance of the Ragdoll template, registered as living, after a frame for its Start.
+    // An instance of the Ragdoll template facing the way it was made, registered as living, after
+    // a frame for its Start.
     characterscript* AddRagdoll(Vec3 at, std::string name = "Ragdoll") {
-        GameObject* tmpl = Template("Ragdoll");
-        if (!tmpl) return nullptr;
-        GameObject* root = world.Instantiate(*tmpl, at, Quat::Identity());
-        root->name = std::move(name);
-        auto* c = root->GetComponent<characterscript>();
-        registry.emplace_back(c);
-        session->RagDollsData = &registry;
-        world.Step(1.0 / 60);
-        return c;
+        return GameStage::AddRagdoll(at, std::move(name), 1, Quat::Identity());
     }
-    static Transform& Bone(characterscript& c, const char* name) { return *c.transform().FindDeep(name); }
 
     // A copy of a projectile template at the spawn point, launched toward `target` at `speed`
     // as a weapon launches it (Init with the spawn point's forward axis times the speed).
@@ -185,7 +91,6 @@ protected:
         return copy;
     }
 
-    void Frame(double dt = 1.0 / 60) { world.Step(dt); }
     void Run(double seconds, double fps = 60) {
         for (int i = 0, n = static_cast<int>(seconds * fps + 0.5); i < n; ++i) world.Step(1.0 / fps);
     }

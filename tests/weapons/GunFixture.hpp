@@ -1,53 +1,25 @@
 #pragma once
-// The gun controller on a small stage: a floor, the main camera carrying the gun controller and
-// its spawn point, the session in the guns mode with the player controller, a sound board whose
-// sources count what plays, bullet templates that are plain bodies, a canvas with the next-gun
-// button and the crosshair, and ragdolls from the Ragdoll template standing in front.
+// The gun controller on the shared small stage (support/GameStage.hpp): the main camera carrying
+// the gun controller and its spawn point, the session in the guns mode, a sound board whose
+// sources count what plays, bullet templates that are plain bodies, the gun objects with their
+// animators and muzzles, the cannon, and a canvas with the next-gun button and the crosshair.
 
 #include "game/attacks/Bullet.hpp"
 #include "game/attacks/Cannon.hpp"
 #include "game/attacks/GunSprint.hpp"
-#include "game/effects/SoundsManager.hpp"
-#include "game/modes/PlayerController.hpp"
-#include "game/progress/GlobalThread.hpp"
-#include "game/progress/Prefs.hpp"
 #include "game/progress/StoreKeys.hpp"
-#include "game/ragdoll/RegisterRagdollTypes.hpp"
-#include "game/ragdoll/characterscript.hpp"
-#include "game/session/GamePlayManager.hpp"
 #include "platform/animation/AnimationLibrary.hpp"
-#include "platform/animation/AnimationSystem.hpp"
 #include "platform/animation/Animator.hpp"
-#include "platform/animation/RegisterAnimationTypes.hpp"
-#include "platform/audio/AudioSource.hpp"
-#include "platform/content/ContentLoader.hpp"
-#include "platform/core/GameObject.hpp"
-#include "platform/core/Log.hpp"
-#include "platform/core/Transform.hpp"
-#include "platform/core/World.hpp"
-#include "platform/input/InputSystem.hpp"
-#include "platform/physanim/RegisterPhysAnimTypes.hpp"
-#include "platform/physics/BoxCollider.hpp"
-#include "platform/physics/PhysicsSystem.hpp"
-#include "platform/physics/RegisterPhysicsTypes.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/SphereCollider.hpp"
-#include "platform/render/Camera.hpp"
 #include "platform/render/ParticleSystem.hpp"
-#include "platform/render/RegisterRenderTypes.hpp"
-#include "platform/render/RenderSystem.hpp"
-#include "platform/sdk/Haptics.hpp"
-#include "platform/storage/KeyValueStore.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/RegisterUiTypes.hpp"
-#include "platform/ui/UiSystem.hpp"
+#include "support/GameStage.hpp"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,20 +28,10 @@ namespace guntest {
 using namespace engine;
 using namespace game;
 
-class GunTest : public ::testing::Test {
+class GunTest : public teststage::GameStage {
 protected:
-    std::unique_ptr<KeyValueStore> store = KeyValueStore::InMemory();
-    std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
-    ScopedLogCapture log;
-    World world;
-    ContentLoader* loader = nullptr;
-    RagdollList registry;
-    GamePlayManager* session = nullptr;
-    PlayerController* player = nullptr;
-    Camera* camera = nullptr;
     GunSprint* gun = nullptr;
     Transform* spawn = nullptr;
-    SoundsManager* sounds = nullptr;
     AudioSource* shooting = nullptr;
     AudioSource* machineLoop = nullptr;
     AudioSource* akm = nullptr;
@@ -86,50 +48,20 @@ protected:
     Cannon* cannon = nullptr;
     ParticleSystem* cannonBlast = nullptr;
 
-    GunTest() {
-        RegisterPhysicsTypes();
-        RegisterAnimationTypes();
-        RegisterPhysAnimTypes();
-        RegisterRenderTypes();
-        RegisterRagdollTypes();
+    GunTest() : GameStage({.ui = true}) {
         RegisterUiTypes();
         TypeRegistry::Global().Ensure<GunSprint>();
-        Prefs::Use(store.get());
-        GlobalThread::ResetStatics();
-        PlayerController::ResetStatics();
-        Haptics::Install(haptics);
-        AnimationLibrary::Global().SetDirectory(std::string(RAGDOLL_CONTENT_DIR) + "/animations");
-        world.System<PhysicsSystem>();
-        world.System<RenderSystem>();
-        world.System<InputSystem>();
-        world.System<UiSystem>();
-        AnimationSystem::Install(world);
-        loader = &ContentLoader::Install(world, std::make_shared<ContentLibrary>(RAGDOLL_CONTENT_DIR));
-
-        GameObject& floor = world.CreateObject("Floor");
-        floor.transform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
 
         World::LoadBatch batch(world);
-        GameObject& playerObject = world.CreateObject("Player");
-        player = &playerObject.AddComponent<PlayerController>();
-        GameObject& sessionObject = world.CreateObject("Session");
-        session = &sessionObject.AddComponent<GamePlayManager>();
-        session->_playerController = player;
         session->CurrentGameMode = GameMode::Guns;
-        session->sfxAudio = &sessionObject.AddComponent<AudioSource>();
-        session->ragdollDie = {Clip("RagdollDie")};
         session->ElectricShock = engine::AnimationLibrary::Global().Load("ElectricShock");
-        session->RagDollsData = nullptr;
 
-        GameObject& board = world.CreateObject("Sounds");
-        sounds = &board.AddComponent<SoundsManager>();
-        shooting = &board.AddComponent<AudioSource>();
-        machineLoop = &board.AddComponent<AudioSource>();
-        akm = &board.AddComponent<AudioSource>();
-        bazooka = &board.AddComponent<AudioSource>();
-        electricLoop = &board.AddComponent<AudioSource>();
-        fireLoop = &board.AddComponent<AudioSource>();
+        shooting = &BoardSource();
+        machineLoop = &BoardSource();
+        akm = &BoardSource();
+        bazooka = &BoardSource();
+        electricLoop = &BoardSource();
+        fireLoop = &BoardSource();
         sounds->shootingSource = shooting;
         sounds->machineGunSource = machineLoop;
         sounds->AKmSource = akm;
@@ -223,14 +155,6 @@ protected:
     }
     // The first frame: every Start (the player equips the stored gun, the floor probe runs).
     void SetUp() override { Frame(); }
-    ~GunTest() override {
-        Prefs::Use(nullptr);
-        Haptics::Install(std::make_shared<RecordingHaptics>());
-    }
-
-    static AudioClipRef Clip(const char* name) {
-        return MakeClip(name, std::vector<float>(441, 0.0f));
-    }
 
     GameObject& BulletTemplate(const char* name, bool rocket = false) {
         GameObject& t = world.CreateTemplateObject(name);
@@ -271,35 +195,8 @@ protected:
         return out;
     }
 
-    characterscript* AddRagdoll(Vec3 at, std::string name) {
-        std::string error;
-        GameObject* tmpl = loader->Template("Ragdoll", &error);
-        EXPECT_TRUE(tmpl) << error;
-        if (!tmpl) return nullptr;
-        GameObject* root = world.Instantiate(*tmpl, at, Quat::Euler({0, 180, 0}));
-        root->name = std::move(name);
-        auto* c = root->GetComponent<characterscript>();
-        registry.emplace_back(c);
-        session->RagDollsData = &registry;
-        Frame();
-        return c;
-    }
-    Transform& Bone(characterscript& c, const char* name) { return *c.transform().FindDeep(name); }
-    Vec2 ScreenOf(Vec3 worldPoint) const {
-        Vec3 s = camera->WorldToScreenPoint(worldPoint);
-        return {s.x, s.y};
-    }
-
-    InputSystem& input() { return world.System<InputSystem>(); }
-    void Frame(double dt = 1.0 / 60) { world.Step(dt); }
     void Run(double seconds, double dt = 1.0 / 60) {
         for (double t = 0; t < seconds - 1e-9; t += dt) Frame(dt);
-    }
-    void TapAt(Vec2 screen) {
-        input().Press(screen.x, screen.y);
-        Frame();
-        input().Release(screen.x, screen.y);
-        Frame();
     }
 };
 
