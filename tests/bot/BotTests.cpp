@@ -13,6 +13,7 @@
 #include "platform/core/Log.hpp"
 #include "platform/core/Random.hpp"
 #include "services/ads/InGameAd.hpp"
+#include "support/BotGame.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -53,41 +54,9 @@ TEST(AutoplayRun, WinsLevelsFromAFreshStartHeadless) {
 }
 
 // The same game in this process, for a look at the scene while the bot plays it.
-class AutoplayGame : public ::testing::Test {
+class AutoplayGame : public teststage::BotGame<> {
 protected:
-    apptest::TestFolder folder;
-    engine::ScopedLogCapture log;
-    std::unique_ptr<ragdoll::GameApp> app;
-
-    void SetUp() override {
-        game::GlobalThread::ResetStatics();
-        game::InGameAd::ModeShown = false;
-    }
-    void TearDown() override {
-        if (HasFailure())
-            for (const auto& r : log->Records()) std::cerr << "  [" << r.time << "] " << r.text << "\n";
-    }
-    void Start(std::vector<ragdoll::PrefPreset> prefs) {
-        ragdoll::LaunchOptions o;
-        o.headless = true;
-        o.autoplay = true;
-        o.contentDir = RAGDOLL_CONTENT_DIR;
-        o.dataDir = folder / "data";
-        o.seed = 11;
-        o.prefs = std::move(prefs);
-        std::string error;
-        app = ragdoll::GameApp::Create(o, error);
-        ASSERT_TRUE(app) << error;
-    }
-    // Virtual seconds at 60 frames a second; level loads run on a worker thread in real time,
-    // so a frame without a level gives it a moment.
-    void Play(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60) {
-            auto* session = game::GamePlayManager::Instance.get();
-            if (!session || !session->RagDollsData) std::this_thread::sleep_for(std::chrono::microseconds(200));
-            app->Frame(1.0 / 60);
-        }
-    }
+    void Start(std::vector<ragdoll::PrefPreset> prefs) { BotGame::Start(std::move(prefs), 11); }
 };
 
 TEST_F(AutoplayGame, KeepsTheStoredModeAndPunchesWithIt) {

@@ -95,6 +95,28 @@ void GrabCycle::AimRay(engine::World& world, bool cast) {
     targetPosition = ray.GetPoint(maxRange);
 }
 
+void GrabCycle::AimOnRelease(engine::World& world, bool& resolving) {
+    AimRay(world, !grabbing);
+    resolving = true;
+}
+
+void GrabCycle::AimWhileHeld(engine::World& world, engine::Transform* hand) {
+    AimRay(world, !grabbing);
+    if (hand) hand->LookAt(targetPosition);
+}
+
+bool GrabCycle::PullTargetPresent(const engine::Rigidbody* targetRb) const {
+    if (!targetRb) {
+        engine::Log::Warning("targetRb is null! Cannot apply force.");
+        return false;
+    }
+    if (!currentTarget) {
+        engine::Log::Warning("currentTarget is null! Cannot process target.");
+        return false;
+    }
+    return true;
+}
+
 void GrabCycle::DetectFrontObject(const engine::Transform& from, engine::LayerMask ground) {
     engine::RaycastHit hit;
     const engine::Vec3 down = (from.up() * -1.0f).Normalized();

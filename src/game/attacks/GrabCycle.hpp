@@ -69,6 +69,7 @@ public:
     static constexpr float kLimbPin = 0;        // a grabbed limb's ragdoll: no pins,
     static constexpr float kLimbMuscle = 0.25f; // weak muscles
     static constexpr float kFloorLift = 0.5f;   // a dragged limb stays this high above bottomFloat
+    static constexpr int kBeforeThrowMaxCount = 7; // a body this damaged or less is weighted for the throw
 
     engine::Ref<engine::Camera> mainCamera;       // camera of the aim rays
     float maxRange = kRange;                      // aim ray length; the grab distance while holding
@@ -85,6 +86,11 @@ public:
     // currentTarget and its point; a miss, or `cast` false, none and the ray's point at maxRange
     // (while holding, the grab distance: the held limb follows the finger on a sphere).
     void AimRay(engine::World& world, bool cast);
+    // The aims of a hand that holds on (the web, the whip): on a release, the aim ray (not cast
+    // while holding) and the release is to be resolved; while held, the aim ray and the hand
+    // turns to the aimed point.
+    void AimOnRelease(engine::World& world, bool& resolving);
+    void AimWhileHeld(engine::World& world, engine::Transform* hand);
 
     // The floor probe: a ray 20 long down `from`'s up axis against `ground`; on a hit, logs
     // "Hit object: <name>" and bottomFloat becomes the height of the hit collider's object.
@@ -103,6 +109,8 @@ public:
     // The pull on body B from `from`: (D.x F, 0.2 F, D.z F) with D the unit vector from `from` to
     // the target, count 100 and the kill check. Only a ragdoll's body is pulled: false for a prop.
     bool PullCharacter(engine::Rigidbody& body, engine::Vec3 from, float force);
+    // A pull needs a body and a target: false, with a warning naming the missing one, without.
+    bool PullTargetPresent(const engine::Rigidbody* targetRb) const;
     // The unit vector from `from` to `to`, zero when they are closer than 0.00001.
     static engine::Vec3 PullDirection(engine::Vec3 from, engine::Vec3 to);
 

@@ -4,6 +4,7 @@
 #include "game/attacks/Bullet.hpp"
 #include "game/attacks/Cannon.hpp"
 #include "game/attacks/HitFeedback.hpp"
+#include "game/attacks/ReachSteps.hpp"
 
 #include "game/effects/SoundsManager.hpp"
 #include "game/modes/PlayerController.hpp"
@@ -364,14 +365,15 @@ void GunSprint::Aim(bool cast) {
 }
 
 void GunSprint::ElectricHandling() {
-    auto& input = world().System<engine::InputSystem>();
-    if (input.GetMouseButtonUp(0) && !isWebbing && !isWebRetracting) {
-        SetWebPosition_Web();
-    } else if (input.GetMouseButton(0) && !isWebbing && !isWebRetracting) {
+    switch (AskOfPointer(world(), !isWebbing && !isWebRetracting)) {
+    case PointerAsk::Release: SetWebPosition_Web(); break;
+    case PointerAsk::Hold:
         if (IsCurserMoved)
             if (SoundsManager* s = Sounds()) s->PlayElectricSound(true);
         UpdateTargetPosition_Web();
         ThrowWeb();
+        break;
+    case PointerAsk::Nothing: break;
     }
     if (!isWebbing) return;
     if (grabbing) {
@@ -418,13 +420,15 @@ engine::Routine GunSprint::RetractKickObject_Web() {
 void GunSprint::FlameHandling() {
     auto& input = world().System<engine::InputSystem>();
     if (input.GetMouseButtonDown(0)) onFire = true;
-    if (input.GetMouseButtonUp(0) && !isWebbing && !isWebRetracting) {
-        SetFirePosition();
-    } else if (input.GetMouseButton(0) && !isWebbing && !isWebRetracting) {
+    switch (AskOfPointer(world(), !isWebbing && !isWebRetracting)) {
+    case PointerAsk::Release: SetFirePosition(); break;
+    case PointerAsk::Hold:
         if (IsCurserMoved && onFire)
             if (SoundsManager* s = Sounds()) s->PlayfireSound(true);
         UpdateFirePosition();
         ThrowFire();
+        break;
+    case PointerAsk::Nothing: break;
     }
     if (!isWebbing) return;
     if (onFire) {
@@ -512,18 +516,11 @@ void GunSprint::ResolveRelease(engine::Vec3 startPoint, bool flame) {
 }
 
 void GunSprint::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 startPoint) {
-    if (!targetRb) {
-        engine::Log::Warning("targetRb is null! Cannot apply force.");
-        return;
-    }
-    if (!currentTarget) {
-        engine::Log::Warning("currentTarget is null! Cannot process target.");
-        return;
-    }
+    if (!PullTargetPresent(targetRb)) return;
     if (IsWholeCharacterTag(currentTarget->gameObject())) {
         characterscript* character = currentTarget->gameObject().GetComponentInParent<characterscript>();
         if (!character) engine::Log::Warning("Character component not found on currentTarget or its parents.");
-        else if (character->fullbodyCount <= 7) character->BeforeDeadForWeb();
+        else if (character->fullbodyCount <= kBeforeThrowMaxCount) character->BeforeDeadForWeb();
     } else {
         HandleNonEnemyTags(false);
     }

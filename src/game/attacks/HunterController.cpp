@@ -1,6 +1,7 @@
 #include "game/attacks/HunterController.hpp"
 
 #include "game/attacks/AttackHost.hpp"
+#include "game/attacks/ReachSteps.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "platform/animation/Animator.hpp"
@@ -19,8 +20,6 @@ namespace game {
 namespace {
 
 constexpr float kRetractSpeedFactor = 5;
-constexpr float kHomeDistance = 0.1f;
-constexpr int kBeforeDeadMaxCount = 7;
 constexpr const char* kThrowBool = "hunterThrowAnimatorBool";
 
 bool InMode(const engine::World& world) { return AttackHost::InMode(world, GameMode::Hunter) != nullptr; }
@@ -89,12 +88,13 @@ engine::Transform* HunterController::whipLine() const { return hunterObject ? hu
 
 void HunterController::Update() {
     if (!Acting(world())) return;
-    auto& input = world().System<engine::InputSystem>();
-    if (input.GetMouseButtonUp(0) && isReady()) {
-        SetWebPosition_Web();
-    } else if (input.GetMouseButton(0) && isReady()) {
+    switch (AskOfPointer(world(), isReady())) {
+    case PointerAsk::Release: SetWebPosition_Web(); break;
+    case PointerAsk::Hold:
         UpdateTargetPosition_Web();
         ThrowHunter();
+        break;
+    case PointerAsk::Nothing: break;
     }
     if (isHunting) {
         ReleaseGrab(kReleaseRange);
@@ -103,15 +103,9 @@ void HunterController::Update() {
     }
 }
 
-void HunterController::SetWebPosition_Web() {
-    AimRay(world(), !grabbing);
-    isHunting = true;
-}
+void HunterController::SetWebPosition_Web() { AimOnRelease(world(), isHunting); }
 
-void HunterController::UpdateTargetPosition_Web() {
-    AimRay(world(), !grabbing);
-    if (selectedObject) selectedObject->LookAt(targetPosition);
-}
+void HunterController::UpdateTargetPosition_Web() { AimWhileHeld(world(), selectedObject.get()); }
 
 void HunterController::ThrowHunter() {
     if (!hunterThrowAnimatorBool) {
@@ -164,16 +158,9 @@ void HunterController::HandleWebMovement(engine::Vec3 currentPos) {
 }
 
 void HunterController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 currentPos) {
-    if (!targetRb) {
-        engine::Log::Warning("targetRb is null! Cannot apply force.");
-        return;
-    }
-    if (!currentTarget) {
-        engine::Log::Warning("currentTarget is null! Cannot process target.");
-        return;
-    }
+    if (!PullTargetPresent(targetRb)) return;
     characterscript* character = CharacterOf(currentTarget.get());
-    if (character && character->fullbodyCount <= kBeforeDeadMaxCount) character->BeforeDeadForWeb();
+    if (character && character->fullbodyCount <= kBeforeThrowMaxCount) character->BeforeDeadForWeb();
     PullCharacter(*targetRb, currentPos, HunterForce);
 }
 
@@ -194,9 +181,7 @@ engine::Routine HunterController::RetractKickObject_Hunter() {
     if (hunterThrow) hunterThrow->SetBool(kThrowBool, false);
 
     // The rest position is compared as a world point: the hidden line only takes a while.
-    while (line && engine::Vec3::Distance(line->position(), originalPosition) > kHomeDistance) {
-        line->SetPosition(engine::Vec3::MoveTowards(line->position(), originalPosition,
-                                                    kRetractSpeedFactor * moveSpeed * world().time().deltaTime));
+    while (StepHome(line, originalPosition, kRetractSpeedFactor * moveSpeed * world().time().deltaTime)) {
         co_await engine::Wait::NextFrame();
         line = whipLine();
     }
@@ -214,7 +199,7 @@ engine::Routine HunterController::RetractKickObject_Hunter() {
 // --- diagnostics and scene bindings --------------------------------------------------------------
 
 void HunterController::PlaySound(const std::string& soundName, float volume, bool debugMode) {
-    if (debugMode) engine::Log::Info("Playing sound: ", soundName, " at volume: ", volume);
+    LogSoundCue(soundName, volume, debugMode);
 }
 
 void HunterController::RetractHandAndFoot() {
@@ -227,14 +212,7 @@ void HunterController::RetractHandAndFoot() {
     selectedObject->SetEulerAngles(originalEulerAngles);
 }
 
-void HunterController::DisableAnimators(engine::Transform* target) {
-    if (!target) return;
-    if (auto* animator = target->gameObject().GetComponent<engine::Animator>()) {
-        engine::Log::Info("Disabling Animator on: ", target->gameObject().name);
-        animator->SetEnabled(false);
-    }
-    for (engine::Transform* child : target->children()) DisableAnimators(child);
-}
+void HunterController::DisableAnimators(engine::Transform* target) { DisableAnimatorsBelow(target); }
 
 bool HunterController::AreImagesOverlapping(engine::Image* image1, engine::Image* image2) {
     if (!image1 || !image2) return false;

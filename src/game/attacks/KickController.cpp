@@ -2,6 +2,7 @@
 
 #include "game/attacks/AttackHost.hpp"
 #include "game/attacks/HitFeedback.hpp"
+#include "game/attacks/ReachSteps.hpp"
 #include "game/attacks/StrikeLimb.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/props/BreakableObjectHandler.hpp"
@@ -27,7 +28,6 @@ namespace game {
 namespace {
 
 constexpr float kReturnSpeedFactor = 1.25f;
-constexpr float kHomeDistance = 0.1f;
 constexpr int kStrikeCount = 100;
 
 } // namespace
@@ -82,11 +82,10 @@ void KickController::Start() {
 void KickController::Update() {
     if (!AttackHost::Acting(world(), GameMode::Kicking)) return;
 
-    auto& input = world().System<engine::InputSystem>();
-    if (input.GetMouseButtonUp(0) && isReady()) {
-        SetTargetPosition();
-    } else if (input.GetMouseButton(0) && isReady()) {
-        UpdateTargetPosition();
+    switch (AskOfPointer(world(), isReady())) {
+    case PointerAsk::Release: SetTargetPosition(); break;
+    case PointerAsk::Hold: UpdateTargetPosition(); break;
+    case PointerAsk::Nothing: break;
     }
     if (isKicking) MoveKickTowardsTarget();
 }
@@ -255,11 +254,8 @@ engine::Routine KickController::RetractKickObject() {
     isKicking = false;
     isRetracting = true;
     co_await engine::Wait::RealSeconds(hold_time.seconds);
-    while (selectedObject && engine::Vec3::Distance(selectedObject->position(), originalPosition) > kHomeDistance) {
-        selectedObject->SetPosition(engine::Vec3::MoveTowards(selectedObject->position(), originalPosition,
-                                                              kReturnSpeedFactor * strikeSpeed() * world().time().deltaTime));
+    while (StepHome(selectedObject.get(), originalPosition, kReturnSpeedFactor * strikeSpeed() * world().time().deltaTime))
         co_await engine::Wait::NextFrame();
-    }
     maxRange = OriginalRange;
     if (selectedObject) {
         selectedObject->SetPosition(originalPosition);
@@ -274,7 +270,7 @@ engine::Routine KickController::RetractKickObject() {
 // --- diagnostics and scene bindings --------------------------------------------------------------
 
 void KickController::PlaySound(const std::string& soundName, float volume, bool debugMode) {
-    if (debugMode) engine::Log::Info("Playing sound: ", soundName, " at volume: ", volume);
+    LogSoundCue(soundName, volume, debugMode);
 }
 
 void KickController::RetractHandAndFoot() {
@@ -283,13 +279,6 @@ void KickController::RetractHandAndFoot() {
     selectedObject->SetEulerAngles(originalEulerAngles);
 }
 
-void KickController::DisableAnimators(engine::Transform* target) {
-    if (!target) return;
-    if (auto* animator = target->gameObject().GetComponent<engine::Animator>()) {
-        engine::Log::Info("Disabling Animator on: ", target->gameObject().name);
-        animator->SetEnabled(false);
-    }
-    for (engine::Transform* child : target->children()) DisableAnimators(child);
-}
+void KickController::DisableAnimators(engine::Transform* target) { DisableAnimatorsBelow(target); }
 
 } // namespace game

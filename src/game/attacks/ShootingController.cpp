@@ -2,6 +2,7 @@
 
 #include "game/attacks/AttackHost.hpp"
 #include "game/attacks/CurveLastPoints.hpp"
+#include "game/attacks/ReachSteps.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/ragdoll/characterscript.hpp"
 #include "platform/animation/Animator.hpp"
@@ -20,8 +21,6 @@ namespace game {
 namespace {
 
 constexpr float kRetractSpeedFactor = 5;
-constexpr float kHomeDistance = 0.1f;
-constexpr int kBeforeDeadMaxCount = 7; // a body this damaged or less is weighted for the throw
 constexpr const char* kThrowBool = "webThrowAnimatorBool";
 
 bool WebActive(const engine::World& world) { return AttackHost::Acting(world, GameMode::Webing) != nullptr; }
@@ -84,12 +83,14 @@ void ShootingController::Update() {
     }
     if (!CanShoot) return;
 
-    if (input.GetMouseButtonUp(0) && isReady()) {
-        SetWebPosition_Web();
-    } else if (input.GetMouseButton(0) && isReady()) {
+    switch (AskOfPointer(world(), isReady())) {
+    case PointerAsk::Release: SetWebPosition_Web(); break;
+    case PointerAsk::Hold:
         if (curve) curve->canThrow = true;
         UpdateTargetPosition_Web();
         ThrowWeb();
+        break;
+    case PointerAsk::Nothing: break;
     }
     if (isWebbing) {
         ReleaseGrab(kReleaseRange);
@@ -98,15 +99,9 @@ void ShootingController::Update() {
     }
 }
 
-void ShootingController::SetWebPosition_Web() {
-    AimRay(world(), !grabbing);
-    isWebbing = true;
-}
+void ShootingController::SetWebPosition_Web() { AimOnRelease(world(), isWebbing); }
 
-void ShootingController::UpdateTargetPosition_Web() {
-    AimRay(world(), !grabbing);
-    if (selectedObject) selectedObject->LookAt(targetPosition);
-}
+void ShootingController::UpdateTargetPosition_Web() { AimWhileHeld(world(), selectedObject.get()); }
 
 void ShootingController::ThrowWeb() {
     if (!webThrowAnimatorBool) {
@@ -142,14 +137,7 @@ void ShootingController::MoveKickTowardsTarget_Web() {
 }
 
 void ShootingController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::Vec3 currentPos) {
-    if (!targetRb) {
-        engine::Log::Warning("targetRb is null! Cannot apply force.");
-        return;
-    }
-    if (!currentTarget) {
-        engine::Log::Warning("currentTarget is null! Cannot process target.");
-        return;
-    }
+    if (!PullTargetPresent(targetRb)) return;
     characterscript* character = CharacterOf(currentTarget.get());
     if (!character) {
         engine::Log::Info("Handling non-enemy tags.");
@@ -157,7 +145,7 @@ void ShootingController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engi
         if (prop.CompareTag("Chair") || prop.CompareTag("Pickable")) {
             if (auto* body = prop.GetComponent<engine::Rigidbody>()) body->SetIsKinematic(false);
         }
-    } else if (character->fullbodyCount <= kBeforeDeadMaxCount) {
+    } else if (character->fullbodyCount <= kBeforeThrowMaxCount) {
         engine::Log::Info("Calling BeforeDeadForWeb on character.");
         character->BeforeDeadForWeb();
         engine::Log::Info("Calling OnCharacterDead on character.");
@@ -184,9 +172,7 @@ engine::Routine ShootingController::RetractKickObject_Web() {
     if (webThrow) webThrow->SetBool(kThrowBool, false);
 
     // The rest position is compared as a world point: the hidden tip only takes a while.
-    while (tip && engine::Vec3::Distance(tip->position(), originalWebPos) > kHomeDistance) {
-        tip->SetPosition(engine::Vec3::MoveTowards(tip->position(), originalWebPos,
-                                                   kRetractSpeedFactor * moveSpeed * world().time().deltaTime));
+    while (StepHome(tip, originalWebPos, kRetractSpeedFactor * moveSpeed * world().time().deltaTime)) {
         co_await engine::Wait::NextFrame();
         tip = webTip();
     }

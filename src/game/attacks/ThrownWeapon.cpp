@@ -3,6 +3,7 @@
 #include "game/attacks/AttackHost.hpp"
 #include "game/attacks/Bullet.hpp"
 #include "game/attacks/KnifeController.hpp"
+#include "game/attacks/ReachSteps.hpp"
 #include "game/attacks/ShurikenController.hpp"
 
 #include "game/effects/SoundsManager.hpp"
@@ -22,7 +23,6 @@ namespace game {
 namespace {
 
 constexpr float kRetractSpeedFactor = 5;
-constexpr float kHomeDistance = 0.1f;
 constexpr const char* kThrowBool = "hunterThrowAnimatorBool";
 
 bool ControlsOff(const engine::World& world) {
@@ -84,12 +84,13 @@ void ThrownWeapon::OnDisable() {
 void ThrownWeapon::Update() {
     if (IsMouseOverImage(Blocker.get())) return;
     if (!InMode() || ControlsOff(world())) return;
-    auto& input = world().System<engine::InputSystem>();
-    if (input.GetMouseButtonUp(0) && isReady()) {
-        SetWebPosition_Web();
-    } else if (input.GetMouseButton(0) && isReady()) {
+    switch (AskOfPointer(world(), isReady())) {
+    case PointerAsk::Release: SetWebPosition_Web(); break;
+    case PointerAsk::Hold:
         UpdateTargetPosition_Web();
         ThrowHunter();
+        break;
+    case PointerAsk::Nothing: break;
     }
     if (isHunting) {
         MoveSelectedObjTowardsTarget_Hunter();
@@ -186,9 +187,7 @@ engine::Routine ThrownWeapon::RetractKickObject_Hunter() {
     if (hunterThrow) hunterThrow->SetBool(kThrowBool, false);
 
     // The rest position is compared as a world point: the hidden line only takes a while.
-    while (line && engine::Vec3::Distance(line->position(), originalPosition) > kHomeDistance) {
-        line->SetPosition(engine::Vec3::MoveTowards(line->position(), originalPosition,
-                                                    kRetractSpeedFactor * moveSpeed * world().time().deltaTime));
+    while (StepHome(line, originalPosition, kRetractSpeedFactor * moveSpeed * world().time().deltaTime)) {
         co_await engine::Wait::NextFrame();
         line = aimLine();
     }
@@ -206,7 +205,7 @@ engine::Routine ThrownWeapon::RetractKickObject_Hunter() {
 // --- diagnostics ---------------------------------------------------------------------------------
 
 void ThrownWeapon::PlaySound(const std::string& soundName, float volume, bool debugMode) {
-    if (debugMode) engine::Log::Info("Playing sound: ", soundName, " at volume: ", volume);
+    LogSoundCue(soundName, volume, debugMode);
 }
 
 bool ThrownWeapon::IsMouseOverImage(engine::Image* image) const {

@@ -1,0 +1,34 @@
+#pragma once
+// The small steps that the reaching and throwing weapons (the kick, the web, the whip, the thrown
+// blades) take alike: what the pointer asks of a weapon this frame, a piece going home a step a
+// frame, the diagnostic sound cue and the animators switched off by a scene binding.
+
+#include "platform/math/Vec.hpp"
+
+#include <string>
+
+namespace engine {
+class Transform;
+class World;
+} // namespace engine
+
+namespace game {
+
+// A weapon that is ready for a new aim acts on a release this frame, else on a held pointer.
+enum class PointerAsk { Nothing, Release, Hold };
+PointerAsk AskOfPointer(engine::World& world, bool ready);
+
+// A piece on its way back to `home` (a world point): while it is farther than kHomeDistance it
+// moves toward home by at most `maxStep` and the answer is true; once there, false.
+inline constexpr float kHomeDistance = 0.1f;
+bool StepHome(engine::Transform* piece, engine::Vec3 home, float maxStep);
+
+// A sound cue's name, for diagnostics only: it plays nothing; with `debugMode` it logs
+// "Playing sound: <name> at volume: <volume>".
+void LogSoundCue(const std::string& soundName, float volume, bool debugMode);
+
+// The animator on `target` is disabled (logging "Disabling Animator on: <name>"), and so is every
+// one below it.
+void DisableAnimatorsBelow(engine::Transform* target);
+
+} // namespace game
