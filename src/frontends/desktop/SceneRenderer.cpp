@@ -72,10 +72,10 @@ float Shadow(vec3 n, vec3 l) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.0025 * (1.0 - max(dot(n, l), 0.0));
     float d = p.z - bias;
-    float t = uShadowTexel * 1.2;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), d)) + texture(uShadowMap, vec3(p.xy + vec2(t, -t), d)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-t, t), d)) + texture(uShadowMap, vec3(p.xy + vec2(t, t), d));
-    return s * 0.25;
+    // One lookup: the linear filter compares the four nearest texels and blends them, a soft
+    // enough edge at two centimetres a texel, at a quarter of the cost of four lookups (it is
+    // the pixels that cost on a software renderer).
+    return texture(uShadowMap, vec3(p.xy, d));
 }
 
 void main() {
@@ -485,12 +485,37 @@ void SceneRenderer::DrawShadowMap(const engine::RenderList& list, const engine::
     glPolygonOffset(1.5f, 2.0f);
     depthSkinned_.Use();
     SetMat4(depthSkinnedLightViewProj_, lightViewProj_);
+    // Casters wholly outside the map's square are not drawn (a bounding sphere of the mesh's box;
+    // skinned bodies move away from their mesh's box, they are always drawn).
+    auto inBox = [&](const engine::MeshDraw& md) {
+        if (md.boneCount > 0) return true;
+        const engine::Bounds& b = md.mesh->bounds();
+        const Vec3 centre = md.world.MultiplyPoint(b.center);
+        const float r = md.world.MultiplyVector({b.extents.x, 0, 0}).Length() +
+                        md.world.MultiplyVector({0, b.extents.y, 0}).Length() +
+                        md.world.MultiplyVector({0, 0, b.extents.z}).Length() + 0.01f;
+        // Small details (eyes, buttons) lie inside the shadow of what they sit on.
+        if (r < kSmallestCaster) return false;
+        const float x = Vec3::Dot(centre, right) - cx, y = Vec3::Dot(centre, up) - cy;
+        return std::abs(x) <= kShadowRadius + r && std::abs(y) <= kShadowRadius + r;
+    };
     depth_.Use();
     SetMat4(depthLightViewProj_, lightViewProj_);
-    bool skinnedInUse = false;
+    // Plain casters first, then the skinned ones: a change of program is what costs most per draw
+    // on a software renderer (it validates the whole pipeline again).
+    casters_.clear();
     for (const engine::MeshDraw& md : list.meshes) {
-        // Solid things cast; glass, glows and effects do not.
-        if (!md.mesh || md.unlit || md.blend != BlendMode::Opaque || !view.cullingMask.Contains(md.layer)) continue;
+        // Solid things cast; glass, glows and effects do not, nor the ground, which only receives
+        // (it covers the whole map: the most expensive caster, and one that shades nothing).
+        if (!md.mesh || md.unlit || md.blend != BlendMode::Opaque || md.surface == engine::SurfaceKind::Ground ||
+            !view.cullingMask.Contains(md.layer) || !inBox(md))
+            continue;
+        casters_.push_back(&md);
+    }
+    std::stable_partition(casters_.begin(), casters_.end(), [](const engine::MeshDraw* md) { return md->boneCount == 0; });
+    bool skinnedInUse = false;
+    for (const engine::MeshDraw* caster_ : casters_) {
+        const engine::MeshDraw& md = *caster_;
         const std::shared_ptr<const engine::Mesh>& caster = md.shadowMesh ? md.shadowMesh : md.mesh;
         GpuMesh* g = Prepare(caster);
         const engine::SubMesh& sm = caster->subMesh(md.shadowMesh ? 0 : md.subMesh);
@@ -560,8 +585,11 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
         Vec3 p{d->world.m[12], d->world.m[13], d->world.m[14]};
         return Vec3::Dot(p - view.position, view.forward);
     };
-    std::sort(opaque_.begin(), opaque_.end(),
-              [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) < depthOf(b); });
+    // Plain meshes, then skinned ones (one change of program), each group near to far.
+    std::sort(opaque_.begin(), opaque_.end(), [&](const engine::MeshDraw* a, const engine::MeshDraw* b) {
+        const bool sa = a->boneCount > 0, sb = b->boneCount > 0;
+        return sa != sb ? sb : depthOf(a) < depthOf(b);
+    });
     std::sort(transparent_.begin(), transparent_.end(),
               [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) > depthOf(b); });
 
@@ -626,9 +654,22 @@ const SceneRenderer::LitUniforms& SceneRenderer::UseLit(bool skinned) {
     return skinned ? litSkinnedU_ : litU_;
 }
 
-void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView& /*view*/) {
-    GpuMesh* g = Prepare(d.mesh);
-    const engine::SubMesh& sm = d.mesh->subMesh(d.subMesh);
+// How tall `d`'s mesh stands on the screen, in pixels of a viewport `viewHeight` high.
+static float ScreenHeight(const engine::MeshDraw& d, const engine::RenderView& view, float viewHeight) {
+    const Vec3 at{d.world.m[12], d.world.m[13], d.world.m[14]};
+    const float distance = std::max(0.1f, Vec3::Dot(at - view.position, view.forward));
+    const float height = d.world.MultiplyVector({0, d.mesh->bounds().size().y, 0}).Length();
+    return height * view.projection(1, 1) / distance * viewHeight * 0.5f;
+}
+
+void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView& view) {
+    // A skinned body small on the screen is drawn with its coarse (shadow) mesh: the same bones,
+    // a quarter of the triangles, the difference below what the pixels can show. Vertices are
+    // what a software renderer spends its main thread on.
+    const bool coarse = d.shadowMesh && d.boneCount > 0 && ScreenHeight(d, view, view.pixelRect.height) < kCoarseBodyPixels;
+    const std::shared_ptr<const engine::Mesh>& mesh = coarse ? d.shadowMesh : d.mesh;
+    GpuMesh* g = Prepare(mesh);
+    const engine::SubMesh& sm = mesh->subMesh(coarse ? 0 : d.subMesh);
     if (sm.indexCount == 0) return;
     const bool skinned = d.boneCount > 0 && g->skinned;
     const LitUniforms& u = UseLit(skinned);

@@ -68,8 +68,8 @@ private:
         void Find(const GlProgram& p);
     };
     // The view's light, camera, haze and shadow map for one lit program.
-    void SetViewUniforms(const GlProgram& p, const LitUniforms& u, const engine::RenderList& list,
-                         const engine::RenderView& view, bool shadows) const;
+    void SetViewUniforms(const GlProgram& p, const LitUniforms& u, const engine::RenderList& list, const engine::RenderView& view,
+                         bool shadows) const;
     // Switches to the program a draw needs (skinned or not), if it is not the one in use.
     const LitUniforms& UseLit(bool skinned);
 
@@ -88,14 +88,16 @@ private:
     GLuint particleVao_ = 0, particleVbo_ = 0;
     std::vector<float> scratch_;
     std::vector<engine::RibbonVertex> ribbon_;
-    std::vector<const engine::MeshDraw*> opaque_, transparent_;
+    std::vector<const engine::MeshDraw*> opaque_, transparent_, casters_;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     SceneStats stats_;
     int64_t frame_ = 0;
 
 public:
-    static constexpr int kShadowMapSize = 1024;
-    static constexpr float kShadowRadius = 11.0f; // metres around the point the camera looks at
+    static constexpr int kShadowMapSize = 768;
+    static constexpr float kShadowRadius = 11.0f;   // metres around the point the camera looks at
+    static constexpr float kCoarseBodyPixels = 260; // a skinned body shorter than this on screen uses its coarse mesh
+    static constexpr float kSmallestCaster = 0.05f; // metres of bounding radius; smaller casts nothing
 };
 
 } // namespace ragdoll::desktop
