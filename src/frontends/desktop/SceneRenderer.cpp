@@ -507,7 +507,7 @@ void SceneRenderer::DrawShadowMap(const engine::RenderList& list, const engine::
     for (const engine::MeshDraw& md : list.meshes) {
         // Solid things cast; glass, glows and effects do not, nor the ground, which only receives
         // (it covers the whole map: the most expensive caster, and one that shades nothing).
-        if (!md.mesh || md.unlit || md.blend != BlendMode::Opaque || md.surface == engine::SurfaceKind::Ground ||
+        if (!md.mesh || !md.castShadows || md.unlit || md.blend != BlendMode::Opaque || md.surface == engine::SurfaceKind::Ground ||
             !view.cullingMask.Contains(md.layer) || !inBox(md))
             continue;
         casters_.push_back(&md);

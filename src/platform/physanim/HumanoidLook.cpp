@@ -19,7 +19,7 @@ constexpr float kArmDownDegrees = 48; // from straight out (0) to hanging (90)
 constexpr float kLegApartDegrees = 5;
 
 const Color kCloth = Color::White();
-const Color kTrousers{0.74f, 0.74f, 0.78f, 1};
+const Color kTrousers{0.64f, 0.64f, 0.7f, 1};
 const Color kShoe{0.30f, 0.28f, 0.28f, 1};
 
 BodyPart Part(int bone, Vec3 a, Vec3 b, float ra, float rb, Color color = kCloth, Vec3 squash = {1, 1, 1}) {
@@ -38,13 +38,13 @@ std::vector<BodyPart> BodyParts() {
     std::vector<BodyPart> p;
     // Pelvis and belly on the hips, chest and shoulders on the spine: broader than deep, a
     // little narrower at the waist.
-    p.push_back(Part(Hips, {-0.055f, -0.035f, 0}, {0.055f, -0.035f, 0}, 0.108f, 0.108f, kTrousers, {1, 1, 0.88f}));
-    p.push_back(Part(Hips, {0, 0.03f, 0.004f}, {0, 0.2f, 0}, 0.112f, 0.122f, kCloth, {1, 1, 0.8f}));
+    p.push_back(Part(Hips, {-0.037f, -0.035f, 0}, {0.037f, -0.035f, 0}, 0.106f, 0.106f, kTrousers, {1, 1, 0.88f}));
+    p.push_back(Part(Hips, {0, 0.03f, 0.004f}, {0, 0.2f, 0}, 0.128f, 0.13f, kCloth, {1, 1, 0.78f}));
     p.push_back(Part(Spine, {0, 0.0f, 0}, {0, 0.15f, 0.004f}, 0.13f, 0.155f, kCloth, {1, 1, 0.72f}));
     p.push_back(Part(Spine, {-0.135f, 0.205f, -0.012f}, {0.135f, 0.205f, -0.012f}, 0.068f, 0.068f, kCloth, {1, 1, 0.85f}));
-    // Short and strong, the neck rises from the shoulders into the head (drawn on its own).
-    p.push_back(Part(Spine, {0, 0.2f, -0.01f}, {0, 0.27f, -0.008f}, 0.075f, 0.062f));
-    p.push_back(Part(Head, {0, -0.12f, -0.006f}, {0, 0.02f, 0.004f}, 0.062f, 0.056f));
+    // Short and strong, the neck rises from sloping shoulders into the head (drawn on its own).
+    p.push_back(Part(Spine, {0, 0.2f, -0.012f}, {0, 0.285f, -0.008f}, 0.09f, 0.072f));
+    p.push_back(Part(Head, {0, -0.1f, -0.006f}, {0, 0.03f, 0.004f}, 0.07f, 0.064f));
     for (float s : {-1.0f, 1.0f}) {
         const bool left = s < 0;
         const int arm = left ? LeftArm : RightArm, fore = left ? LeftForeArm : RightForeArm, hand = left ? LeftHand : RightHand;
@@ -103,13 +103,15 @@ std::shared_ptr<Mesh> MakeHeadMesh() {
     // the face looks along +Z.
     std::vector<BodyBone> one(1);
     std::vector<BodyPart> p;
-    p.push_back(Part(0, {0, 0.035f, -0.012f}, {0, 0.04f, -0.016f}, 0.113f, 0.113f));           // skull
-    p.push_back(Part(0, {0, 0.0f, 0.02f}, {0, -0.06f, 0.032f}, 0.093f, 0.064f));              // cheeks and jaw
-    BodyPart nose = Part(0, {0, 0.004f, 0.106f}, {0, -0.016f, 0.121f}, 0.012f, 0.018f);      // a round nose
+    // Set a little below the collider's centre, so the neck is short.
+    const Vec3 down{0, kHeadDrop, 0};
+    p.push_back(Part(0, Vec3{0, 0.025f, -0.012f} + down, Vec3{0, 0.03f, -0.016f} + down, 0.114f, 0.114f)); // skull
+    p.push_back(Part(0, Vec3{0, -0.01f, 0.018f} + down, Vec3{0, -0.058f, 0.028f} + down, 0.096f, 0.068f)); // cheeks, jaw
+    BodyPart nose = Part(0, Vec3{0, 0.0f, 0.104f} + down, Vec3{0, -0.016f, 0.114f} + down, 0.011f, 0.015f); // a round nose
     nose.blend = 0.016f;
     p.push_back(nose);
     for (float s : {-1.0f, 1.0f}) {
-        BodyPart ear = Part(0, {s * 0.106f, 0.01f, -0.006f}, {s * 0.111f, -0.024f, -0.012f}, 0.024f, 0.019f, Color::White(),
+        BodyPart ear = Part(0, Vec3{s * 0.106f, 0.01f, -0.006f} + down, Vec3{s * 0.111f, -0.024f, -0.012f} + down, 0.024f, 0.019f, Color::White(),
                             {0.45f, 1, 1});
         ear.blend = 0.012f;
         p.push_back(ear);
@@ -117,7 +119,7 @@ std::shared_ptr<Mesh> MakeHeadMesh() {
     BlendedBodySettings s;
     s.blend = 0.03f;
     s.skinned = false;
-    return BuildRoundBody("HumanoidHead", p, {0, 0.0f, 0.0f}, 36, 26, s);
+    return BuildRoundBody("HumanoidHead", p, down, 32, 22, s);
 }
 
 std::shared_ptr<Mesh> MakeSmileMesh() {
@@ -126,14 +128,14 @@ std::shared_ptr<Mesh> MakeSmileMesh() {
     std::vector<BodyPart> p;
     Vec3 prev;
     for (int i = 0; i <= 4; ++i) {
-        const float x = -0.026f + 0.013f * static_cast<float>(i);
-        const float t = x / 0.026f;
-        const Vec3 at{x, 0.009f * t * t, -0.006f * t * t};
-        if (i > 0) p.push_back(Part(0, prev, at, 0.0055f, 0.0055f));
+        const float x = -0.03f + 0.015f * static_cast<float>(i);
+        const float t = x / 0.03f;
+        const Vec3 at{x, 0.013f * t * t, -0.008f * t * t};
+        if (i > 0) p.push_back(Part(0, prev, at, 0.0062f, 0.0062f));
         prev = at;
     }
     BlendedBodySettings s;
-    s.cellSize = 0.0022f;
+    s.cellSize = 0.0034f;
     s.blend = 0.004f;
     s.skinned = false;
     return BuildBlendedBody("HumanoidSmile", one, p, s);

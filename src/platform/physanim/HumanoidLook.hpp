@@ -4,8 +4,8 @@
 //                   muscle order, blended capsules, in the body's colour (trousers and shoes
 //                   darker)
 //   "HumanoidBodyShadow"  the same, coarser, for casting the body's shadow
-//   "HumanoidHead"  the head: skull, jaw, nose and ears, rigid, centred where the head's
-//                   collider is
+//   "HumanoidHead"  the head: skull, jaw, nose and ears, rigid, around the head's collider
+//                   (kHeadDrop below its centre: the face on the Eyes object goes with it)
 //   "HumanoidSmile" the mouth, a small curved stroke for the face
 // The physics colliders stay as they are; these are looks only.
 
@@ -29,8 +29,9 @@ void RegisterHumanoidMeshes();
 std::vector<BodyBone> BodyBindPose();
 
 // Grid sizes: detail against vertices (what a software renderer pays for most).
-inline constexpr float kBodyCell = 0.026f;
+inline constexpr float kBodyCell = 0.03f;
 inline constexpr float kShadowCell = 0.05f;
+inline constexpr float kHeadDrop = -0.025f;
 
 std::shared_ptr<Mesh> MakeBodyMesh(float cellSize = kBodyCell);
 std::shared_ptr<Mesh> MakeHeadMesh();

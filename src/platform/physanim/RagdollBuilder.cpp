@@ -251,7 +251,7 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
         // The face, as in the template: eyes with pupils and a glint, dark lids that rest above
         // them as brows and come down when the eye animator blinks, and a smile.
         GameObject& eyes = world.CreateObject("Eyes", &head);
-        eyes.transform().SetLocalPosition({0, 0.13f, 0.115f});
+        eyes.transform().SetLocalPosition({0, 0.13f + kHeadDrop, 0.115f});
         auto white = MakeMaterial("EyeWhite", Color(1, 1, 1, 1));
         auto dark = MakeMaterial("Pupil", Color(0.1f, 0.07f, 0.07f, 1));
         auto lid = MakeMaterial("Lid", Color(0.1f, 0.07f, 0.07f, 1));
@@ -270,10 +270,11 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
             AddMesh(world, eyes.transform(), left ? "LidL" : "LidR", {0.04f * side, 0.034f, -0.003f}, SphereMesh(0.026f, 12, 7),
                     lid, true, &lidObject);
             lidObject->transform().SetLocalScale({1, 0.32f, 0.9f});
-            lidObject->transform().SetLocalEulerAngles({0, 0, -8 * side});
         }
         AddMesh(world, eyes.transform(), "Mouth", {0, -0.066f, 0.009f}, MeshLibrary::Global().Find("HumanoidSmile"),
                 MakeMaterial("Mouth", Color(0.42f, 0.1f, 0.1f, 1)), true);
+        // Too small to show in the sun's shadow map.
+        for (Renderer* r : eyes.GetComponentsInChildren<Renderer>()) r->castShadows = false;
         parts.eyesAnimator = &eyes.AddComponent<Animator>();
         parts.eyesAnimator->SetController("Blink");
     }

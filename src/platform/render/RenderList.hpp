@@ -56,6 +56,7 @@ struct MeshDraw {
     bool unlit = false;
     SurfaceKind surface = SurfaceKind::Plain;
     int layer = 0;
+    bool castShadows = true;
     // A skinned mesh: `boneCount` matrices of RenderList::boneMatrices from `boneStart` take its
     // vertices from the mesh's space into `world`'s (each vertex blends the bones it is bound
     // to), and as many colours of RenderList::boneEmission glow on what each bone carries.

@@ -67,6 +67,7 @@ void Renderer::AppendMesh(RenderList& out, const std::shared_ptr<Mesh>& mesh, co
         d.unlit = m.unlit;
         d.surface = m.surface;
         d.layer = layer;
+        d.castShadows = castShadows;
         out.meshes.push_back(std::move(d));
     }
 }

@@ -19,8 +19,12 @@ class Renderer : public Component {
 public:
     // Designer field "materials": one per sub-mesh.
     std::vector<std::shared_ptr<Material>> sharedMaterials;
+    // Whether it shows in the sun's shadow map (small details need not pay for it).
+    bool castShadows = true;
 
-    static void Reflect(TypeBuilder<Renderer>& t) { t.Field("materials", &Renderer::sharedMaterials); }
+    static void Reflect(TypeBuilder<Renderer>& t) {
+        t.Field("materials", &Renderer::sharedMaterials).Field("castShadows", &Renderer::castShadows);
+    }
 
     // The first material, or nullptr when none is set.
     std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
