@@ -75,18 +75,56 @@ engine::Transform* Muzzle(GunSprint& gun, GunType type) {
     }
     return gun._spawnPoint.get();
 }
-// A shot from `muzzle` at `part` reaches its character before anything else; `below` lowers the
-// line by that much (a cannon ball is big: its underside must clear a wall too).
-bool ShotClear(engine::World& world, engine::Transform* muzzle, const AimPoint& aim, engine::LayerMask mask, float below) {
-    if (!muzzle || !aim.part) return true;
-    const engine::Vec3 from = muzzle->position() - engine::Vec3{0, below, 0};
-    const engine::Vec3 to = aim.part->position() - engine::Vec3{0, below, 0};
+// Whether the first thing the line from `from` to `to` (and 1 m on) meets is `character`: 1 it is,
+// 0 something else, -1 nothing.
+int LineMeets(engine::World& world, engine::Vec3 from, engine::Vec3 to, float beyond, engine::LayerMask mask,
+              const characterscript* character) {
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(world, from, (to - from).Normalized(), hit, engine::Vec3::Distance(from, to) + 1, mask))
-        return false;
-    return hit.transform && hit.transform->gameObject().GetComponentInParent<characterscript>() == aim.character.get();
+    if (!engine::Physics::Raycast(world, from, (to - from).Normalized(), hit, engine::Vec3::Distance(from, to) + beyond, mask))
+        return -1;
+    return hit.transform && hit.transform->gameObject().GetComponentInParent<characterscript>() == character ? 1 : 0;
+}
+
+// The speed a cannon ball leaves the muzzle at: the cannon pushes it with fireForce for one physics
+// step. 0 when there is no cannon (then its shot is taken as a straight line).
+float CannonBallSpeed(engine::World& world) {
+    Cannon* cannon = Cannon::Instance.get();
+    if (!cannon || !cannon->projectilePrefab) return 0;
+    auto* body = cannon->projectilePrefab->GetComponent<engine::Rigidbody>();
+    if (!body || !body->useGravity()) return 0;
+    return cannon->fireForce / body->mass() * world.time().fixedDeltaTime;
+}
+
+// A shot from `muzzle` at `part` reaches its character before anything else; `below` lowers the
+// line by that much (a cannon ball is big: its underside must clear a wall too). A ball also
+// falls on its way: with `speed` its underside follows the arc, in a few straight pieces, so a
+// wall that the straight line just clears but the falling ball meets is seen in the way.
+bool ShotClear(engine::World& world, engine::Transform* muzzle, const AimPoint& aim, engine::LayerMask mask, float below,
+               float speed = 0) {
+    if (!muzzle || !aim.part) return true;
+    const engine::Vec3 lower{0, below, 0};
+    const engine::Vec3 from = muzzle->position() - lower;
+    const engine::Vec3 to = aim.part->position() - lower;
+    const characterscript* character = aim.character.get();
+    if (speed <= 0) return LineMeets(world, from, to, 1, mask, character) == 1;
+    constexpr int kPieces = 8;
+    const engine::Vec3 velocity = (to - from).Normalized() * speed;
+    const engine::Vec3 gravity = engine::Physics::gravity(world);
+    const float flight = engine::Vec3::Distance(from, to) / speed;
+    auto arc = [&](int piece) {
+        const float t = flight * static_cast<float>(piece) / kPieces;
+        return from + velocity * t + gravity * (0.5f * t * t);
+    };
+    for (int i = 1; i <= kPieces; ++i) {
+        const int met = LineMeets(world, arc(i - 1), arc(i), 0, mask, character);
+        if (met >= 0) return met == 1;
+    }
+    // The underside came down beside or under the part without meeting anything: the ball itself
+    // (its centre, `below` higher) must still meet the character where it comes down.
+    return LineMeets(world, arc(kPieces - 1) + lower, arc(kPieces) + lower, 1, mask, character) == 1;
 }
 float Below(GunType type) { return type == GunType::Cannon ? kBallClearance : 0; }
+float Speed(engine::World& world, GunType type) { return type == GunType::Cannon ? CannonBallSpeed(world) : 0; }
 engine::Transform* Hips(characterscript& c) {
     for (const auto& body : c.Ragdoll_Rb)
         if (body && body->gameObject().name == "mixamorig:Hips") return &body->transform();
@@ -192,12 +230,12 @@ bool GunPlayStyle::StartGesture(BotContext& ctx, double now) {
         if (!aim) aim = FindAimPoint(ctx.world, *camera, c, gun.targetLayer, Range(gun, gun_), ctx.random);
         // Shots leave from the gun, below the eye: a part behind a low wall is seen but not hit.
         if (aim && gun_ != GunType::Electric && gun_ != GunType::Fire &&
-            !ShotClear(ctx.world, Muzzle(gun, gun_), *aim, gun.targetLayer, Below(gun_))) {
+            !ShotClear(ctx.world, Muzzle(gun, gun_), *aim, gun.targetLayer, Below(gun_), Speed(ctx.world, gun_))) {
             aim.reset();
             for (const auto& body : c.Ragdoll_Rb) {
                 if (!body) continue;
                 auto other = AimAt(ctx.world, *camera, c, body->transform(), gun.targetLayer, Range(gun, gun_));
-                if (other && ShotClear(ctx.world, Muzzle(gun, gun_), *other, gun.targetLayer, Below(gun_))) {
+                if (other && ShotClear(ctx.world, Muzzle(gun, gun_), *other, gun.targetLayer, Below(gun_), Speed(ctx.world, gun_))) {
                     aim = other;
                     break;
                 }
