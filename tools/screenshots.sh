@@ -32,7 +32,7 @@ shoot mode-screen 1.5 --scene Gameplay
 shoot level 2.0 --scene Gameplay --pref LevelNum=3 --input "$scripts/close-modes.json"
 # Each attack before its hit (the level, aimed at) and after it.
 shoot kick-before 1.9 --scene Gameplay --input "$scripts/kick.json"
-shoot kick 2.75 --scene Gameplay --input "$scripts/kick.json"
+shoot kick 2.6 --scene Gameplay --input "$scripts/kick.json"
 shoot web-before 1.9 --scene Gameplay --pref FirstUse=1 --pref "Web Shooter=1" --pref "Web ShooterC=1" --pref SelectedMode=2 \
   --input "$scripts/web.json"
 shoot whip-before 1.9 --scene Gameplay --pref FirstUse=1 --pref Hunter=1 --pref HunterC=1 --pref SelectedMode=8 --input "$scripts/web.json"
@@ -40,7 +40,7 @@ shoot gun-before 1.85 --scene Gameplay --pref FirstUse=1 --pref GunsMode=1 --pre
   --pref UnlockedGuns=1 --pref CurrentGun=2 --input "$scripts/gun.json"
 shoot punch-before 1.9 --scene Gameplay --pref FirstUse=1 --pref PunchMode=1 --pref PunchModeC=1 --pref SelectedMode=3 \
   --input "$scripts/punch.json"
-shoot punch 2.66 --scene Gameplay --pref FirstUse=1 --pref PunchMode=1 --pref PunchModeC=1 --pref SelectedMode=3 \
+shoot punch 2.33 --scene Gameplay --pref FirstUse=1 --pref PunchMode=1 --pref PunchModeC=1 --pref SelectedMode=3 \
   --input "$scripts/punch.json"
 shoot web 3.1 --scene Gameplay --pref FirstUse=1 --pref "Web Shooter=1" --pref "Web ShooterC=1" --pref SelectedMode=2 \
   --input "$scripts/web.json"
@@ -51,7 +51,7 @@ shoot shuriken-before 1.9 --scene Gameplay --pref FirstUse=1 --pref Shuriken=1 -
 shoot knife 2.02 --scene Gameplay --pref FirstUse=1 --pref Knife=1 --pref KnifeC=1 --pref SelectedMode=9 --input "$scripts/throw.json"
 shoot shuriken 2.03 --scene Gameplay --pref FirstUse=1 --pref Shuriken=1 --pref ShurikenC=1 --pref SelectedMode=10 \
   --input "$scripts/throw.json"
-shoot gun 2.62 --scene Gameplay --pref FirstUse=1 --pref GunsMode=1 --pref GunsModeC=1 --pref SelectedMode=1 --pref UnclockGun2=1 \
+shoot gun 3.0 --scene Gameplay --pref FirstUse=1 --pref GunsMode=1 --pref GunsModeC=1 --pref SelectedMode=1 --pref UnclockGun2=1 \
   --pref UnlockedGuns=1 --pref CurrentGun=2 --input "$scripts/gun.json"
 shoot electric 2.9 --scene Gameplay --pref FirstUse=1 --pref "Electric Gun=1" --pref "Electric GunC=1" --pref SelectedMode=6 \
   --input "$scripts/electric.json"

@@ -259,6 +259,11 @@ TEST_F(WindowTest, TheRenderTimeIsMeasuredByPass) {
     EXPECT_GE(ms(lit, RenderPass::Effects), 0) << "the sample's particles and line";
     o.shadows = false;
     DesktopResult flat = Run(o);
+    // A second window straight after the first has failed to come up on a loaded machine's
+    // virtual server now and then; one more try tells that apart from a real fault.
+    if (!flat.opened) flat = Run(o);
+    ASSERT_TRUE(flat.opened) << flat.error;
+    ASSERT_EQ(flat.frames, 20) << flat.error;
     EXPECT_EQ(ms(flat, RenderPass::Shadow), 0) << "no shadow map drawn";
     EXPECT_GT(ms(flat, RenderPass::Scene), 0);
 }

@@ -1,5 +1,6 @@
 #include "frontends/app/demo/DemoComponents.hpp"
 
+#include "frontends/app/demo/DemoHits.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/core/World.hpp"
@@ -100,6 +101,7 @@ void RegisterDemoTypes() {
     auto& types = engine::TypeRegistry::Global();
     types.Ensure<DemoBox>();
     types.Ensure<DemoSpawner>();
+    types.Ensure<DemoHits>();
 }
 
 } // namespace ragdoll::demo
