@@ -118,11 +118,7 @@ void HunterController::ThrowHunter() {
     engine::Transform* line = whipLine();
     if (!line || !selectedObject) return;
     line->gameObject().SetActive(true);
-    line->SetPosition(targetPosition);
-    const float d = engine::Vec3::Distance(selectedObject->position(), targetPosition);
-    engine::Vec3 scale = line->localScale();
-    scale.z = d * kLineScalePerUnit - kLineScaleOffset;
-    line->SetLocalScale(scale);
+    StretchLine(*line, selectedObject->position(), targetPosition);
 }
 
 // --- every physics step ----------------------------------------------------------------------------

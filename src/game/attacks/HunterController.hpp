@@ -35,10 +35,6 @@ class HunterController final : public engine::Component, public GrabCycle {
 public:
     static inline engine::Ref<HunterController> Instance; // the first controller that wakes
 
-    // The whip line's length along its z axis for a hand-to-target distance d: d x this - the offset.
-    static constexpr float kLineScalePerUnit = 0.0238f;
-    static constexpr float kLineScaleOffset = 0.0127f;
-
     // --- designer fields (mainCamera, maxRange and targetLayer are the GrabCycle's) -----------
     float moveSpeed = 20;                         // the whip returns at 5 x this
     float HunterForce = 1000;                     // the yank impulse

@@ -23,6 +23,13 @@ bool StepHome(engine::Transform* piece, engine::Vec3 home, float maxStep) {
     return true;
 }
 
+void StretchLine(engine::Transform& line, engine::Vec3 hand, engine::Vec3 target) {
+    line.SetPosition(target);
+    engine::Vec3 scale = line.localScale();
+    scale.z = engine::Vec3::Distance(hand, target) * kLineScalePerUnit - kLineScaleOffset;
+    line.SetLocalScale(scale);
+}
+
 void LogSoundCue(const std::string& soundName, float volume, bool debugMode) {
     if (debugMode) engine::Log::Info("Playing sound: ", soundName, " at volume: ", volume);
 }

@@ -23,6 +23,13 @@ PointerAsk AskOfPointer(engine::World& world, bool ready);
 inline constexpr float kHomeDistance = 0.1f;
 bool StepHome(engine::Transform* piece, engine::Vec3 home, float maxStep);
 
+// The line the whip and the thrown weapons stretch from the hand while the pointer is held (the
+// hand's first child): it is put at the aimed point, its local z scale d x 0.0238 - 0.0127 for the
+// distance d from the hand (x and y unchanged).
+inline constexpr float kLineScalePerUnit = 0.0238f;
+inline constexpr float kLineScaleOffset = 0.0127f;
+void StretchLine(engine::Transform& line, engine::Vec3 hand, engine::Vec3 target);
+
 // A sound cue's name, for diagnostics only: it plays nothing; with `debugMode` it logs
 // "Playing sound: <name> at volume: <volume>".
 void LogSoundCue(const std::string& soundName, float volume, bool debugMode);

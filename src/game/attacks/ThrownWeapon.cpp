@@ -137,11 +137,7 @@ void ThrownWeapon::ThrowHunter() {
     }
     engine::Transform* line = aimLine();
     if (!line || !selectedObject) return;
-    line->SetPosition(targetPosition);
-    const float d = engine::Vec3::Distance(selectedObject->position(), targetPosition);
-    engine::Vec3 scale = line->localScale();
-    scale.z = d * kLineScalePerUnit - kLineScaleOffset;
-    line->SetLocalScale(scale);
+    StretchLine(*line, selectedObject->position(), targetPosition);
 }
 
 void ThrownWeapon::Launch() {

@@ -34,10 +34,6 @@ class Bullet;
 
 class ThrownWeapon : public engine::Component {
 public:
-    // The aim line's length along its z axis for a hand-to-target distance d: d x this - the offset.
-    static constexpr float kLineScalePerUnit = 0.0238f;
-    static constexpr float kLineScaleOffset = 0.0127f;
-
     // --- designer fields ------------------------------------------------------------------------
     float moveSpeed = 20;                       // the aim line returns at 5 x this
     float maxRange = 30;                        // the aim ray's length
