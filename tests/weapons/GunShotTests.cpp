@@ -53,6 +53,25 @@ TEST_F(GunTest, APumpReleaseFiresFivePelletsNarrowSidewaysAndWideUpAndDown) {
     EXPECT_TRUE(gunAnimator->enabled()) << "the gun kicks";
 }
 
+// The five pellets leave from one point, their spheres overlapping: they must not push each other
+// off their lines (nor stop one another), so each flies on along its own spread.
+TEST_F(GunTest, APumpsPelletsFlyOnAlongTheirSpreadUnhinderedByEachOther) {
+    Select(GunType::Pump);
+    TapAt(kAim);
+    const std::vector<GameObject*> pellets = Copies("PumpPellet");
+    ASSERT_EQ(pellets.size(), 5u);
+    std::vector<Vec3> lines;
+    for (GameObject* p : pellets) lines.push_back(p->transform().rotation() * Vec3{0, 0, 12});
+    Run(0.25);
+    for (size_t i = 0; i < pellets.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 v = pellets[i]->GetComponent<Rigidbody>()->velocity();
+        EXPECT_LT(Vec3::Distance(v, lines[i]), 1e-2f) << "knocked off its line";
+        const Vec3 travelled = pellets[i]->transform().position() - spawn->position();
+        EXPECT_GT(Vec3::Dot(travelled, lines[i].Normalized()), 2.5f) << "held back";
+    }
+}
+
 TEST_F(GunTest, APistolReleaseFiresOneBulletAlongTheSpawnPointAndAPressAloneNothing) {
     Select(GunType::Pistol);
     input().Press(kAim.x, kAim.y);

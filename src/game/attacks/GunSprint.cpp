@@ -212,7 +212,7 @@ engine::GameObject* GunSprint::FireRotated(const engine::Ref<engine::GameObject>
 void GunSprint::FirePumpSpread() {
     if (!_spawnPoint) return;
     currentBullet = _bulletPrefab2;
-    Fire(_bulletPrefab2);
+    std::vector<engine::GameObject*> pellets{Fire(_bulletPrefab2)};
     const engine::Quat spawn = _spawnPoint->rotation();
     const engine::Quat spread[] = {
         engine::Quat::AngleAxis(kPelletYaw, engine::Vec3::Up()),
@@ -220,7 +220,15 @@ void GunSprint::FirePumpSpread() {
         engine::Quat::AngleAxis(-kPelletPitch, engine::Vec3::Right()),
         engine::Quat::AngleAxis(kPelletPitch, engine::Vec3::Right()),
     };
-    for (const engine::Quat& q : spread) FireRotated(_bulletPrefab2, q * spawn);
+    for (const engine::Quat& q : spread) pellets.push_back(FireRotated(_bulletPrefab2, q * spawn));
+    // The pellets start from one point, overlapping: left to collide they would knock each other
+    // off their lines and count each other as hits (and so be cleared before reaching anything).
+    std::vector<engine::Collider*> colliders;
+    for (engine::GameObject* pellet : pellets)
+        if (pellet)
+            for (engine::Collider* c : pellet->GetComponentsInChildren<engine::Collider>()) colliders.push_back(c);
+    for (size_t i = 0; i < colliders.size(); ++i)
+        for (size_t j = i + 1; j < colliders.size(); ++j) engine::Physics::IgnoreCollision(*colliders[i], *colliders[j]);
 }
 
 void GunSprint::KickTheGun() {
