@@ -74,8 +74,11 @@ TEST_F(AutoplayGame, KeepsTheStoredModeAndPunchesWithIt) {
     // The kick controller strikes with the fist's rig: its speed, shove, sound and jab.
     auto* kick = game::KickController::Instance.get();
     ASSERT_TRUE(kick);
-    EXPECT_EQ(kick->look(), session->punchModel->GetComponent<game::StrikeLimb>());
+    const game::StrikeLimb* fist = session->punchModel->GetComponent<game::StrikeLimb>();
+    ASSERT_TRUE(fist);
+    EXPECT_EQ(kick->look(), fist);
     EXPECT_GT(kick->strikeSpeed(), kick->moveSpeed);
+    EXPECT_EQ(fist->onStrikeBody.bindings.size(), 1u) << "the punch sound in place of the kick's";
     EXPECT_EQ(app->store().GetInt("SelectedMode"), 3);
     EXPECT_GE(app->store().GetInt("LevelNum"), 2);
     const auto killed = static_cast<size_t>(app->store().GetInt("KilledRagdolls"));
