@@ -24,7 +24,7 @@ std::shared_ptr<const nlohmann::json> ContentLibrary::Parse(std::string_view tex
     return doc ? std::make_shared<const nlohmann::json>(std::move(*doc)) : nullptr;
 }
 
-std::shared_ptr<const nlohmann::json> ContentLibrary::Read(const std::string& relative, std::string& error) const {
+std::shared_ptr<const nlohmann::json> ContentLibrary::Read(const std::string& relative, std::string& error, bool keep) const {
     {
         std::lock_guard lock(mutex_);
         if (auto it = cache_.find(relative); it != cache_.end()) return it->second;
@@ -45,6 +45,7 @@ std::shared_ptr<const nlohmann::json> ContentLibrary::Read(const std::string& re
     }
     auto doc = Parse(text.str(), display, error);
     if (!doc) return nullptr;
+    if (!keep) return doc;
     std::lock_guard lock(mutex_);
     auto [it, inserted] = cache_.emplace(relative, std::move(doc)); // another thread may have won
     return it->second;

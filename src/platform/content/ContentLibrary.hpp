@@ -28,8 +28,10 @@ public:
 
     // The parsed document of root/relative ("scenes/Main.json"), or nullptr with `error` set to
     // "<file>: file not found" or "<file>:<line>:<column>: <what>" for malformed JSON. Successful
-    // reads are cached; failed ones are tried again next time.
-    std::shared_ptr<const nlohmann::json> Read(const std::string& relative, std::string& error) const;
+    // reads are cached, unless `keep` is false (a document read once and let go, such as a level:
+    // a parsed document takes several times the file's size, and a cache of every level played
+    // would grow for as long as new levels come); failed ones are tried again next time.
+    std::shared_ptr<const nlohmann::json> Read(const std::string& relative, std::string& error, bool keep = true) const;
     bool Exists(const std::string& relative) const;
 
     // Names (without ".json") of the files in a folder of the content root, sorted.

@@ -40,7 +40,7 @@ LevelAssets::ReadResult LevelAssets::ReadLevel(const ContentLibrary& library, co
     ReadResult r;
     const std::string relative = "levels/" + name + ".json";
     r.file = library.DisplayName(relative);
-    r.doc = library.Read(relative, r.error);
+    r.doc = library.Read(relative, r.error, /*keep=*/false); // built once into a template, then let go
     if (!r.doc) return r;
     if (!CheckDocument(*r.doc, DocumentKind::Level, r.file, r.error)) {
         r.doc.reset();
