@@ -55,8 +55,18 @@ std::vector<Obstacle> DefaultObstacles() {
                             return nullptr;
                         return FindButton(*ads->NoInternetPanelCloseButton);
                     }});
-    list.push_back({"mode screen", [](engine::World& world) -> engine::Button* {
-                        ModesManager* modes = world.FindObjectOfType<ModesManager>();
+    // The mode screen's manager is looked for again only when it is gone or switched off, or,
+    // when none was found, after the object trees changed: a scan of every object each frame
+    // was a sizeable share of the bot's frame.
+    list.push_back({"mode screen", [found = engine::Ref<ModesManager>(), searchedAt = ~uint64_t{0}](
+                                       engine::World& world) mutable -> engine::Button* {
+                        ModesManager* modes = found.get();
+                        if (modes && (&modes->world() != &world || !modes->gameObject().activeInHierarchy())) modes = nullptr;
+                        if (!modes && searchedAt != engine::GameObject::HierarchyChangeCount()) {
+                            modes = world.FindObjectOfType<ModesManager>();
+                            found = modes;
+                            searchedAt = engine::GameObject::HierarchyChangeCount();
+                        }
                         if (!modes || !modes->screenOn()) return nullptr;
                         // The stored mode's card, as a person keeps the mode they play.
                         if (const ModeData* card = modes->CardAt(Prefs::GetInt(keys::SelectedMode, 1));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -69,7 +70,7 @@ public:
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->destroyPending_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = As<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -83,7 +84,7 @@ public:
     void ForEachComponent(F&& f) const {
         for (auto& c : components_)
             if (!c->destroyPending_)
-                if (auto* t = dynamic_cast<T*>(c.get())) f(t);
+                if (auto* t = As<T>(c.get())) f(t);
     }
     // Self first, then descendants depth first; inactive objects only when asked.
     template <class T>
@@ -113,6 +114,18 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+
+    // The component as a T, or nullptr. A final type is told by the registered type every
+    // attached component carries, a pointer comparison; others need the dynamic cast (a walk of
+    // the class tree that compares type names, the most frequent cost of lookups by type).
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>) {
+            static const TypeInfo* const info = &TypeRegistry::Global().Ensure<T>();
+            if (c->type_) return c->type_ == info ? static_cast<T*>(c) : nullptr;
+        }
+        return dynamic_cast<T*>(c);
+    }
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) {
