@@ -4,7 +4,7 @@
 # touches' times do not depend on the splash) the mode screen of a first start, a level, the kick,
 # the punch, the machine gun, the web, the whip, the knife and the shuriken each just before and
 # just after its hit, the electric gun and the flame thrower, the gun store and a steel plate
-# dented by cannon balls.
+# dented by cannon balls, and the characters up close.
 # Usage: tools/screenshots.sh [build dir, default build/dev] [WxH, default 540x960]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,6 +60,9 @@ shoot flame 2.6 --scene Gameplay --pref FirstUse=1 --pref "Flame Thrower=1" --pr
 shoot store 2.2 --scene Gameplay --pref LevelNum=4 --pref SelectedMode=1 --pref FirstUse=1 --pref GunsModeC=1 --pref Tutorial=6 \
   --pref UnclockGun1=1 --pref UnclockGun2=1 --pref UnlockedGuns=2 --input "$scripts/store.json"
 shoot dent 1.6 --scene DentRange
+# The characters: standing, waving, dancing, one going limp and one thrown, then both down.
+shoot characters-fall 0.6 --scene Characters
+shoot characters 2.5 --scene Characters
 # Level 19's barrel a moment after a kick set it off, both ragdolls in its blast.
 shoot barrel 3.05 --scene Gameplay --pref LevelNum=18 --pref UnclockGun1=1 --pref UnclockGun2=1 --pref UnclockGun3=1 \
   --pref UnclockGun4=1 --pref UnlockedGuns=4 --input "$scripts/barrel.json"

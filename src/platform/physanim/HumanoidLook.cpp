@@ -95,6 +95,9 @@ std::shared_ptr<Mesh> MakeBodyMesh(float cellSize) {
     s.cellSize = cellSize;
     s.blend = 0.035f;
     s.weightReach = 0.05f;
+    // The shadow's stand-in sits inside the body, so its coarser facets and joints never poke
+    // through the drawn surface and darken it with specks of its own shadow.
+    if (cellSize >= kShadowCell) s.inset = 0.006f;
     return BuildBlendedBody(cellSize >= kShadowCell ? "HumanoidBodyShadow" : "HumanoidBody", BodyBindPose(), BodyParts(), s);
 }
 

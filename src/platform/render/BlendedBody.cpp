@@ -53,8 +53,10 @@ struct Field {
     std::vector<Prepared> prepared;
     float blend;
 
-    Field(const std::vector<BodyBone>& bones, const std::vector<BodyPart>& ps, float defaultBlend)
-        : parts(ps), blend(defaultBlend) {
+    float inset = 0;
+
+    Field(const std::vector<BodyBone>& bones, const std::vector<BodyPart>& ps, float defaultBlend, float insetBy = 0)
+        : parts(ps), blend(defaultBlend), inset(insetBy) {
         for (const BodyPart& part : ps) {
             assert(part.bone >= 0 && static_cast<size_t>(part.bone) < bones.size());
             Prepared p;
@@ -93,7 +95,7 @@ struct Field {
             const float di = Part(i, p);
             d = parts[i].carve ? SoftMax(d, -di, k) : SoftMin(d, di, k);
         }
-        return d;
+        return d + inset;
     }
 };
 
@@ -201,7 +203,7 @@ std::shared_ptr<Mesh> BuildRoundBody(std::string name, const std::vector<BodyPar
 std::shared_ptr<Mesh> BuildBlendedBody(std::string name, const std::vector<BodyBone>& bones, const std::vector<BodyPart>& parts,
                                        const BlendedBodySettings& s) {
     assert(!bones.empty() && bones.size() <= 255);
-    Field field(bones, parts, s.blend);
+    Field field(bones, parts, s.blend, s.inset);
     Vec3 lo = Vec3::One() * std::numeric_limits<float>::max(), hi = lo * -1.0f;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (parts[i].carve) continue;

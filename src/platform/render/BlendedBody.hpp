@@ -42,6 +42,8 @@ struct BlendedBodySettings {
     float blend = 0.03f;       // soft-union width where parts meet
     float weightReach = 0.05f; // how much farther than the nearest bone a neighbour may be and still pull
     float colorBlend = 0.008f; // how far parts' colours fade into each other
+    float inset = 0;           // the surface this far inside the parts (a shadow stand-in that
+                               // must not poke out of the body it stands for)
     bool skinned = true;       // false: one rigid mesh, no weights
 };
 
