@@ -237,3 +237,20 @@ TEST(MeshLibrary, NamedMeshesAreMadeOnTheFirstFrameThatIsGathered) {
     ASSERT_TRUE(FieldCodec<std::shared_ptr<Mesh>>::Read("TestArm", again, ctx));
     EXPECT_EQ(again, mesh) << "shared by everyone who names it";
 }
+
+TEST_F(RenderFixture, ASkinnedDrawTakesItsMaterialsColourEachFrame) {
+    // What a burning body's darkening and the colour sets rely on.
+    GameObject& root = world.CreateObject("Arm");
+    std::vector<Ref<Transform>> bones;
+    for (int i = 0; i < 4; ++i) bones.push_back(&world.CreateObject("Bone", &root.transform()).transform());
+    auto& skin = root.AddComponent<SkinnedMeshRenderer>();
+    skin.sharedMesh = Arm();
+    skin.bones = bones;
+    skin.material().color = Color(0.8f, 0.2f, 0.2f, 1);
+    render.Collect();
+    ASSERT_EQ(render.renderList().meshes.size(), 1u);
+    EXPECT_EQ(render.renderList().meshes[0].color, Color(0.8f, 0.2f, 0.2f, 1));
+    skin.material().color = Color(0.1f, 0.1f, 0.1f, 1);
+    render.Collect();
+    EXPECT_EQ(render.renderList().meshes[0].color, Color(0.1f, 0.1f, 0.1f, 1));
+}
