@@ -1,6 +1,8 @@
 #include "frontends/app/GameApp.hpp"
 #include "app/TestFolder.hpp"
 #include "frontends/app/demo/DemoComponents.hpp"
+#include "frontends/app/demo/DemoHits.hpp"
+#include "game/effects/LimbFlash.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/storage/DataFolder.hpp"
 #include "platform/storage/KeyValueStore.hpp"
@@ -277,6 +279,29 @@ TEST(GameApp, ShutdownWritesTheOutputsOnce) {
     fs::remove(folder / "prefs.json");
     EXPECT_TRUE(app->Shutdown(error));
     EXPECT_FALSE(fs::exists(folder / "prefs.json"));
+}
+
+} // namespace
+
+namespace {
+
+// The Crowd scene measures the window's frame rate with the effects of play: a hit on a random
+// ragdoll limb every quarter second, with the limb's flash.
+TEST(GameApp, TheCrowdSceneStrikesItsRagdollsOnTheClock) {
+    apptest::TestFolder folder;
+    LaunchOptions o = Options(folder);
+    o.scene = "Crowd";
+    std::string error;
+    auto app = GameApp::Create(o, error);
+    ASSERT_TRUE(app) << error;
+    auto* hits = app->world().FindObjectOfType<ragdoll::demo::DemoHits>();
+    ASSERT_TRUE(hits);
+    for (int i = 0; i < 60; ++i) app->Frame(1.0 / 60);
+    EXPECT_EQ(hits->hits(), 4);
+    int flashing = 0;
+    for (game::LimbFlash* f : app->world().FindObjectsOfType<game::LimbFlash>())
+        if (f->strength() > 0) ++flashing;
+    EXPECT_GE(flashing, 1) << "the last hit's limb is still flashing";
 }
 
 } // namespace
