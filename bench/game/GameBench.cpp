@@ -8,9 +8,12 @@
 // kicking frames for allocations. The engine-over-Bullet ratios come from ragdoll_bench's scenes
 // (BM_RagdollEngineOverBare), run in this process after the children.
 //
-// Allocations are counted by replacing the global operator new of this executable.
+// Allocations are counted by replacing the global operator new of this executable, per thread:
+// the figure is the main thread's, where the frame runs (the store's writer and the level
+// loader allocate on their own threads, on a schedule of their own).
 
 #include "frontends/app/GameApp.hpp"
+#include "platform/core/GameObject.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 
 #include <benchmark/benchmark.h>
@@ -36,15 +39,15 @@
 // ---- allocation counter ----
 
 namespace {
-std::atomic<uint64_t> gAllocations{0};
+thread_local uint64_t tAllocations = 0;
 
 void* CountedAlloc(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     void* p = nullptr;
     if (posix_memalign(&p, std::max(sizeof(void*), static_cast<std::size_t>(align)), size ? size : 1) == 0) return p;
     throw std::bad_alloc();
@@ -235,25 +238,44 @@ json HundredLevels() {
     return out;
 }
 
-// Allocations per frame of steady kicking bot play (after the level and the bot warmed up).
+// Allocations per frame of steady kicking bot play: 600 frames after 5 s of warm-up, leaving
+// out a level's build (a frame that changes over 100 object trees: the next level's objects
+// instantiated) and the 2 s after it, as the level starts; and the mean over every frame played.
 json KickAllocations() {
     TempFolder folder;
     auto o = BotOptions(folder.path);
     o.prefs.push_back({"LevelNum", 4});
     auto app = MakeApp(o);
     for (double t = 0; t < 5; t += kDt) app->Frame(kDt);
-    constexpr int kFrames = 600;
-    uint64_t worst = 0, total = 0;
-    for (int i = 0; i < kFrames; ++i) {
-        uint64_t before = gAllocations.load();
+    constexpr int kFrames = 600, kSettleFrames = 120, kLoadChanges = 100;
+    uint64_t worst = 0, steadyWorst = 0, total = 0, steady = 0;
+    int played = 0, counted = 0, settling = 0, loads = 0;
+    while (counted < kFrames && played < 10 * kFrames) {
+        const uint64_t before = tAllocations;
+        const uint64_t changes = engine::GameObject::HierarchyChangeCount();
         app->Frame(kDt);
-        uint64_t n = gAllocations.load() - before;
+        const uint64_t n = tAllocations - before;
+        ++played;
         total += n;
         worst = std::max(worst, n);
+        if (engine::GameObject::HierarchyChangeCount() - changes > kLoadChanges) {
+            settling = kSettleFrames;
+            ++loads;
+        } else if (settling > 0) {
+            --settling;
+        } else {
+            steady += n;
+            steadyWorst = std::max(steadyWorst, n);
+            ++counted;
+        }
     }
     std::string error;
     app->Shutdown(error);
-    return {{"per_frame", static_cast<double>(total) / kFrames}, {"worst_frame", worst}};
+    return {{"per_frame", counted > 0 ? static_cast<double>(steady) / counted : -1},
+            {"steady_worst_frame", steadyWorst},
+            {"per_frame_all", static_cast<double>(total) / played},
+            {"worst_frame", worst},
+            {"level_builds", loads}};
 }
 
 // The engine-over-Bullet ratios of ragdoll_bench's standing ragdolls, 1, 10 and 50 of them.
@@ -392,8 +414,10 @@ int main(int argc, char** argv) {
         }
         std::cout << r.goal << "\n";
     }
-    std::cout << "(kick frames: " << kick.value("worst_frame", 0)
-              << " allocations in the worst; hundred levels: " << hundred.value("levels_won", 0) << " won in " << std::fixed
+    std::cout << "(kick frames: " << kick.value("steady_worst_frame", 0) << " allocations in the worst steady one; "
+              << std::fixed << std::setprecision(1) << kick.value("per_frame_all", 0.0) << " a frame over every frame played, "
+              << kick.value("level_builds", 0) << " level builds among them, the worst " << kick.value("worst_frame", 0)
+              << "; hundred levels: " << hundred.value("levels_won", 0) << " won in " << std::fixed
               << std::setprecision(0) << hundred.value("game_seconds", 0.0) << " s of game time)\n";
     for (auto& [k, v] : notes.items()) std::cout << "note: " << k << ": " << v.dump() << "\n";
 

@@ -322,6 +322,8 @@ public:
     std::vector<physics_detail::ContactEvent> entryEvents, exitEvents;
     size_t entryCount = 0, exitCount = 0;
     std::vector<Ref<Component>> receiverScratch; // the components one delivery calls
+    std::vector<physics_detail::BodyProxy*> syncRebuild;     // Sync's scratch: bodies to rebuild
+    std::vector<physics_detail::ColliderProxy*> syncOwnParts; // and a body's parts on its object
     bool delivering = false;
     uint64_t layerChangesSeen = ~uint64_t{0};            // GameObject::LayerChangeCount() at the last Sync
     int projectingJoints = 0;                            // joints with `project` set

@@ -58,7 +58,8 @@ void PhysicsSystem::Impl::Sync() {
     const uint64_t layerChanges = GameObject::LayerChangeCount();
     const bool layersMayDiffer = layerChanges != layerChangesSeen;
     layerChangesSeen = layerChanges;
-    std::vector<BodyProxy*> rebuild;
+    std::vector<BodyProxy*>& rebuild = syncRebuild; // kept room; nothing below syncs again
+    rebuild.clear();
     SyncColliders(layersMayDiffer, rebuild);
     SyncBodies(rebuild);
     for (BodyProxy* b : rebuild) RebuildBody(*b);
@@ -115,7 +116,7 @@ void PhysicsSystem::Impl::SyncColliders(bool layersMayDiffer, std::vector<BodyPr
 
 // Bodies moved by game code: dynamic ones are teleported, kinematic ones driven there.
 void PhysicsSystem::Impl::SyncBodies(std::vector<BodyProxy*>& rebuild) {
-    std::vector<ColliderProxy*> ownParts;
+    std::vector<ColliderProxy*>& ownParts = syncOwnParts;
     // One version check per body: the transforms are asked for a few bodies ahead.
     const size_t count = bodies.size();
     for (size_t i = 0; i < count; ++i) {
