@@ -47,11 +47,14 @@ bool ScreenPointFree(engine::World& world, engine::Vec2 point) {
 
 std::optional<AimPoint> FindAimPoint(engine::World& world, engine::Camera& camera, characterscript& character,
                                      engine::LayerMask mask, float range, engine::Random& random) {
-    std::vector<engine::Transform*> parts;
+    // The bot aims from the main thread only; the list keeps its room from call to call.
+    static thread_local std::vector<engine::Transform*> parts;
+    parts.clear();
     for (const auto& body : character.Ragdoll_Rb)
         if (body && body->gameObject().activeInHierarchy()) parts.push_back(&body->transform());
-    std::stable_sort(parts.begin(), parts.end(),
-                     [](const engine::Transform* a, const engine::Transform* b) { return Preference(*a) < Preference(*b); });
+    // By preference, ties in body order (an insertion sort: stable, and no buffer to allocate).
+    for (size_t i = 1; i < parts.size(); ++i)
+        for (size_t j = i; j > 0 && Preference(*parts[j]) < Preference(*parts[j - 1]); --j) std::swap(parts[j], parts[j - 1]);
     // Chest or hips first, as it comes: both are big and steady.
     const int torso = static_cast<int>(
         std::count_if(parts.begin(), parts.end(), [](const engine::Transform* p) { return Preference(*p) < 2; }));

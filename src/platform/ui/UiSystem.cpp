@@ -70,8 +70,11 @@ void UiSystem::Rebuild() {
         canvases_.push_back({c, c->sortingOrder, c->overrideSorting});
         if (c->sortsOnItsOwn() && CanvasChainEnabled(*c)) layers_.push_back({c, nullptr, false, 0, 0});
     });
-    std::stable_sort(layers_.begin(), layers_.end(),
-                     [](const Layer& a, const Layer& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
+    // By sorting order, ties in creation order: an insertion sort, stable and without the
+    // buffer std::stable_sort takes, over the few canvases there are.
+    for (size_t i = 1; i < layers_.size(); ++i)
+        for (size_t j = i; j > 0 && layers_[j].canvas->sortingOrder < layers_[j - 1].canvas->sortingOrder; --j)
+            std::swap(layers_[j], layers_[j - 1]);
     for (Layer& layer : layers_) {
         Canvas& c = *layer.canvas;
         layer.rect = c.GetComponent<RectTransform>();
@@ -138,8 +141,18 @@ std::vector<Graphic*> UiSystem::RaycastAll(Vec2 p) {
 }
 
 Graphic* UiSystem::RaycastTopmost(Vec2 p) {
-    auto hits = RaycastAll(p);
-    return hits.empty() ? nullptr : hits.front();
+    const std::vector<Graphic*>& list = DrawList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->raycastTarget) continue;
+        RectTransform* rt = g->rectTransform();
+        if (!rt) {
+            WarnNoRect(*g);
+            continue;
+        }
+        if (rt->ContainsLaidOut(p)) return g;
+    }
+    return nullptr;
 }
 
 Selectable* UiSystem::HandlerAt(const std::vector<Graphic*>& list, Vec2 p) const {
