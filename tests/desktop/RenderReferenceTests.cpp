@@ -1,5 +1,5 @@
-// The renderer against a stored picture: a still scene with a tiled floor, the sun's shadows
-// and a prop of each surface kind is drawn in a small window and compared with
+// The renderer against a stored picture: a still scene with a tiled floor, the sun's shadows,
+// a prop of each surface kind and a skinned body is drawn in a small window and compared with
 // tests/desktop/reference/still-scene.png. A broken shader, a lost shadow or a black frame
 // changes many pixels; llvmpipe's small rounding differences change few, and little.
 //
@@ -12,6 +12,9 @@
 #include "frontends/desktop/DesktopRunner.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"
+#include "platform/animation/HumanoidSkeleton.hpp"
+#include "platform/physanim/HumanoidLook.hpp"
+#include "platform/physanim/RagdollBuilder.hpp"
 #include "platform/render/Render.hpp"
 
 #include <algorithm>
@@ -95,6 +98,33 @@ void BuildStillScene(World& world) {
     Piece(world, PrimitiveType::Capsule, {0, 1.0f, 1.0f}, {0.5f, 1.0f, 0.5f}, MakeMaterial({0.9f, 0.15f, 0.12f}));
     Piece(world, PrimitiveType::Cube, {0.2f, 0.6f, -0.8f}, {0.8f, 1.2f, 0.12f},
           MakeMaterial({0.7f, 0.85f, 0.95f, 0.3f}, SurfaceKind::Glass, BlendMode::Transparent));
+
+    // A skinned body on its fifteen bones, facing the camera with its right arm raised and bent:
+    // a broken skinning shader scatters or loses it.
+    GameObject& figure = world.CreateObject("Figure");
+    figure.transform().SetPosition({0.85f, 0, 0.9f});
+    figure.transform().SetEulerAngles({0, 200, 0});
+    std::vector<Ref<Transform>> bones;
+    for (int i = 0; i < humanoid::kPhysicalBoneCount; ++i) {
+        GameObject& bone = world.CreateObject("Bone", &figure.transform());
+        bone.transform().SetLocalPosition(humanoid::PhysicalBoneRestPosition(i));
+        bones.push_back(&bone.transform());
+    }
+    // The bones stand side by side, as a ragdoll's bodies do: each placed where its parent puts it.
+    const Quat arm = Quat::Euler(0, 0, 150), forearm = Quat::Euler(0, 0, 110);
+    bones[12]->SetLocalRotation(arm);
+    bones[13]->SetLocalPosition(bones[12]->localPosition() + arm * Vec3(0, -0.28f, 0));
+    bones[13]->SetLocalRotation(forearm);
+    bones[14]->SetLocalPosition(bones[13]->localPosition() + forearm * Vec3(0, -0.26f, 0));
+    bones[14]->SetLocalRotation(forearm);
+    auto& skin = figure.AddComponent<SkinnedMeshRenderer>();
+    skin.sharedMesh = humanoid::MakeBodyMesh();
+    skin.bones = bones;
+    skin.SetSharedMaterial(MakeMaterial({0.2f, 0.4f, 0.85f}));
+    GameObject& head = world.CreateObject("Head", bones[8].get());
+    head.transform().SetLocalPosition({0, 0.11f, 0.02f});
+    head.AddComponent<MeshFilter>().sharedMesh = humanoid::MakeHeadMesh();
+    head.AddComponent<MeshRenderer>().SetSharedMaterial(MakeMaterial({0.57f, 0.64f, 0.86f}));
 }
 
 fs::path ReferencePath() { return fs::path(RAGDOLL_TEST_REFERENCE_DIR) / "still-scene.png"; }
