@@ -13,14 +13,13 @@ const char* const kSkinnedLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aBones;
-layout(location = 4) in vec4 aWeights;
+layout(location = 3) in vec3 aBones;
+layout(location = 4) in vec3 aWeights;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-uniform mat4 uBones[)" RAGDOLL_MAX_BONES R"(];
-uniform vec4 uBoneGlow[)" RAGDOLL_MAX_BONES R"(];
+uniform mat4 uBones[)" RAGDOLL_MAX_BONES R"(]; // bottom row: the bone's glow
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLocal;
@@ -28,31 +27,30 @@ out vec4 vColor;
 out vec4 vShadow;
 out vec3 vGlow;
 void main() {
-    ivec4 b = ivec4(aBones + 0.5);
-    mat4 skin = uBones[b.x] * aWeights.x + uBones[b.y] * aWeights.y + uBones[b.z] * aWeights.z + uBones[b.w] * aWeights.w;
-    vec4 local = skin * vec4(aPos, 1.0);
+    ivec3 b = ivec3(aBones + 0.5);
+    mat4 skin = uBones[b.x] * aWeights.x + uBones[b.y] * aWeights.y + uBones[b.z] * aWeights.z;
+    vGlow = vec3(skin[0][3], skin[1][3], skin[2][3]);
+    vec4 local = vec4((skin * vec4(aPos, 1.0)).xyz, 1.0);
     vec4 w = uModel * local;
     vWorld = w.xyz;
     vLocal = local.xyz;
     vNormal = uNormalMat * (mat3(skin) * aNormal);
     vColor = aColor;
-    vGlow = (uBoneGlow[b.x] * aWeights.x + uBoneGlow[b.y] * aWeights.y + uBoneGlow[b.z] * aWeights.z +
-             uBoneGlow[b.w] * aWeights.w).rgb;
     vShadow = uLightViewProj * w;
     gl_Position = uViewProj * w;
 })";
 
 const char* const kSkinnedDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 aBones;
-layout(location = 4) in vec4 aWeights;
+layout(location = 3) in vec3 aBones;
+layout(location = 4) in vec3 aWeights;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
 uniform mat4 uBones[)" RAGDOLL_MAX_BONES R"(];
 void main() {
-    ivec4 b = ivec4(aBones + 0.5);
-    mat4 skin = uBones[b.x] * aWeights.x + uBones[b.y] * aWeights.y + uBones[b.z] * aWeights.z + uBones[b.w] * aWeights.w;
-    gl_Position = uLightViewProj * uModel * (skin * vec4(aPos, 1.0));
+    ivec3 b = ivec3(aBones + 0.5);
+    mat4 skin = uBones[b.x] * aWeights.x + uBones[b.y] * aWeights.y + uBones[b.z] * aWeights.z;
+    gl_Position = uLightViewProj * uModel * vec4((skin * vec4(aPos, 1.0)).xyz, 1.0);
 })";
 
 void SetVertexLayout(bool skinned) {
@@ -65,10 +63,11 @@ void SetVertexLayout(bool skinned) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(6));
     if (skinned) {
+        constexpr int n = engine::BoneWeight::kSlots;
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(10));
+        glVertexAttribPointer(3, n, GL_FLOAT, GL_FALSE, stride, at(10));
         glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(14));
+        glVertexAttribPointer(4, n, GL_FLOAT, GL_FALSE, stride, at(10 + n));
     } else {
         glDisableVertexAttribArray(3);
         glDisableVertexAttribArray(4);
@@ -80,19 +79,22 @@ void AppendSkinning(std::vector<float>& out, const engine::BoneWeight& w) {
     for (int k = 0; k < engine::BoneWeight::kSlots; ++k) out.push_back(w.weight[k]);
 }
 
-void SkinningUniforms::Find(const GlProgram& program) {
-    bones = program.Uniform("uBones");
-    glow = program.Uniform("uBoneGlow");
-}
+void SkinningUniforms::Find(const GlProgram& program) { bones = program.Uniform("uBones"); }
 
-void SkinningUniforms::Set(const engine::RenderList& list, const engine::MeshDraw& d) const {
+void SkinningUniforms::Set(const engine::RenderList& list, const engine::MeshDraw& d) {
     assert(d.boneCount <= static_cast<uint32_t>(engine::SkinnedMeshRenderer::kMaxBones));
     assert(d.boneStart + d.boneCount <= list.boneMatrices.size());
-    const auto n = static_cast<GLsizei>(d.boneCount);
-    glUniformMatrix4fv(bones, n, GL_FALSE, list.boneMatrices[d.boneStart].m);
-    static_assert(sizeof(engine::Color) == 4 * sizeof(float), "colours upload as vec4");
-    if (glow >= 0 && d.boneStart + d.boneCount <= list.boneEmission.size())
-        glUniform4fv(glow, n, &list.boneEmission[d.boneStart].r);
+    packed_.assign(list.boneMatrices.begin() + d.boneStart, list.boneMatrices.begin() + d.boneStart + d.boneCount);
+    const bool glows = d.boneStart + d.boneCount <= list.boneEmission.size();
+    for (uint32_t i = 0; i < d.boneCount; ++i) {
+        engine::Mat4& m = packed_[i];
+        const engine::Color g = glows ? list.boneEmission[d.boneStart + i] : engine::Color::Black();
+        m(3, 0) = g.r;
+        m(3, 1) = g.g;
+        m(3, 2) = g.b;
+        m(3, 3) = 1;
+    }
+    glUniformMatrix4fv(bones, static_cast<GLsizei>(d.boneCount), GL_FALSE, packed_[0].m);
 }
 
 } // namespace ragdoll::desktop

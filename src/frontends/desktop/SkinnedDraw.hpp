@@ -1,7 +1,9 @@
 #pragma once
 // The desktop renderer's skinned draw path: vertex shaders that blend each vertex's bones (up
-// to four, linear blend skinning on the GPU) before the usual lighting or shadow depth, the
-// vertex layout that carries bone indices and weights, and the per-draw bone uniforms.
+// to three, linear blend skinning on the GPU) before the usual lighting or shadow depth, the
+// vertex layout that carries bone indices and weights, and the per-draw bone uniforms. A bone's
+// glow rides in the bottom row of its matrix (an affine matrix's row is 0 0 0 1), so blending
+// the matrices blends the glows too and the shader fetches no more per bone.
 
 #include "frontends/desktop/GlProgram.hpp"
 #include "platform/render/RenderList.hpp"
@@ -14,8 +16,8 @@ namespace ragdoll::desktop {
 extern const char* const kSkinnedLitVs;
 extern const char* const kSkinnedDepthVs;
 
-// Floats per vertex of a skinned mesh: position, normal, colour, then 4 bone indices, 4 weights.
-inline constexpr int kSkinnedVertexFloats = 18;
+// Floats per vertex of a skinned mesh: position, normal, colour, then the bone indices and weights.
+inline constexpr int kSkinnedVertexFloats = 10 + 2 * engine::BoneWeight::kSlots;
 inline constexpr int kPlainVertexFloats = 10;
 
 // Attribute pointers for the bound buffer: 0 position, 1 normal, 2 colour, and for a skinned
@@ -25,10 +27,13 @@ void SetVertexLayout(bool skinned);
 void AppendSkinning(std::vector<float>& out, const engine::BoneWeight& w);
 
 struct SkinningUniforms {
-    GLint bones = -1, glow = -1;
+    GLint bones = -1;
     void Find(const GlProgram& program);
-    // The draw's bone matrices and glows.
-    void Set(const engine::RenderList& list, const engine::MeshDraw& d) const;
+    // The draw's bone matrices, each with its glow in the bottom row.
+    void Set(const engine::RenderList& list, const engine::MeshDraw& d);
+
+private:
+    std::vector<engine::Mat4> packed_;
 };
 
 } // namespace ragdoll::desktop

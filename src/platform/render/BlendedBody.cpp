@@ -99,7 +99,7 @@ struct Field {
     }
 };
 
-// Up to four bones and weights for a vertex: the nearest bone, and its parent and children
+// Up to BoneWeight::kSlots bones and weights for a vertex: the nearest bone, and its parent and children
 // as near as `reach` beyond it, fading out with the distance.
 BoneWeight WeightsFor(const std::vector<float>& boneDistance, const std::vector<BodyBone>& bones, float reach) {
     int nearest = 0;

@@ -50,11 +50,13 @@ struct SubMesh {
     uint32_t indexCount = 0;
 };
 
-// Up to four bones a vertex follows and how much (the weights sum to one; unused slots 0, 0).
+// Up to three bones a vertex follows and how much (the weights sum to one; unused slots 0, 0).
+// Three cover a joint and a crotch or shoulder where three meet; each slot costs a software
+// renderer a gather per vertex.
 struct BoneWeight {
-    static constexpr int kSlots = 4;
-    uint8_t bone[kSlots] = {0, 0, 0, 0};
-    float weight[kSlots] = {1, 0, 0, 0};
+    static constexpr int kSlots = 3;
+    uint8_t bone[kSlots] = {0, 0, 0};
+    float weight[kSlots] = {1, 0, 0};
 };
 
 class Mesh {
