@@ -11,7 +11,7 @@
 # Defaults: 1000 levels, ./build/ci/ragdoll, 60 s of game time per run, no time limit. With
 # TIME_LIMIT (seconds of real time) no run starts once that much time has gone, and the soak ends
 # there with the checks of the runs it made: a short soak stays short on a slow machine. CI runs
-# one under the sanitizers: tools/soak.sh 60 ./build/sanitize/ragdoll 20 120.
+# one under the sanitizers: tools/soak.sh 150 ./build/sanitize/ragdoll 20 120.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -31,10 +31,11 @@ done
 
 # A short soak of the sanitized game: the bot over every playable mode, restarting and switching
 # modes, with the store checked against the levels and kills (tools/soak.sh; its full run is
-# 1,000 levels). It starts no run after two minutes, so it ends within about two and a half.
+# 1,000 levels): 150 levels, each mode restarted at least once; it starts no run after two
+# minutes, so it ends within about two and a half.
 for preset in "${presets[@]}"; do
     if [ "$preset" = sanitize ]; then
         echo "== short soak (sanitize)"
-        tools/soak.sh 60 ./build/sanitize/ragdoll 20 120
+        tools/soak.sh 150 ./build/sanitize/ragdoll 20 120
     fi
 done
