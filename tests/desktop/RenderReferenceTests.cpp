@@ -148,6 +148,8 @@ Rgb DrawStill(const fs::path& file, bool shadows, std::string& error) {
     ragdoll::desktop::DesktopHooks hooks;
     hooks.frame = [&](double) { world.Step(1.0 / 60.0); };
     ragdoll::desktop::DesktopResult r = ragdoll::desktop::RunDesktop(world, o, hooks);
+    // A loaded virtual X server now and then refuses a window: one more try before it counts.
+    if (!r.opened) r = ragdoll::desktop::RunDesktop(world, o, hooks);
     error = r.error;
     if (!r.opened || !r.screenshotWritten) return {};
     return Rgb::Load(file);

@@ -78,8 +78,11 @@ struct WindowTest : ::testing::Test {
 
     void SetUp() override { BuildSampleScene(world, 3, scene); }
 
-    DesktopResult Run(DesktopOptions o, DesktopHooks hooks = {}) {
+    // A loaded virtual X server now and then refuses a window; a run that never opened one ran no
+    // frame and no hook, so it is tried once more before a test counts it.
+    DesktopResult Run(const DesktopOptions& o, const DesktopHooks& hooks = {}) {
         DesktopResult r = RunDesktop(world, o, hooks);
+        if (!r.opened) r = RunDesktop(world, o, hooks);
         return r;
     }
     Rect ElementRect(const std::string& name) {
@@ -200,12 +203,13 @@ TEST_F(WindowTest, AHeldButtonIsDrawnPressed) {
         DesktopOptions o;
         o.frames = 6;
         o.screenshot = file;
-        return RunDesktop(world, o, hooks);
+        return Run(o, hooks);
     };
     DesktopResult up = shoot(false, folder / "up.png");
     SKIP_WITHOUT_WINDOW(up);
     DesktopResult down = shoot(true, folder / "down.png");
-    ASSERT_TRUE(up.screenshotWritten && down.screenshotWritten);
+    ASSERT_TRUE(down.opened) << "no second window: " << down.error;
+    ASSERT_TRUE(up.screenshotWritten && down.screenshotWritten) << up.error << " / " << down.error;
     EXPECT_GT(Picture::Load(folder / "up.png").Share(topRow, Yellowish), 0.9);
     EXPECT_LT(Picture::Load(folder / "down.png").Share(topRow, Yellowish), 0.1);
 }
