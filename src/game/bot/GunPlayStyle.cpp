@@ -44,11 +44,11 @@ constexpr float kBallClearance = 0.25f; // a cannon ball's radius and a little
 constexpr double kChargeHold = 0.8;     // a hold on a barrel: the beam or the flame reaches it by then
 
 GunSprint* Gun() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
+    GamePlayManager* session = SceneSession();
     return session ? session->_gunSprint.get() : nullptr;
 }
 bool ControlsOn() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
+    GamePlayManager* session = SceneSession();
     PlayerController* player = session ? session->_playerController.get() : nullptr;
     return session && session->CurrentGameMode == GameMode::Guns && (!player || !player->IsGameOver);
 }
@@ -61,7 +61,7 @@ float Range(const GunSprint& gun, GunType type) {
 }
 // Where the crosshair was last, in screen pixels.
 std::optional<engine::Vec2> Crosshair() {
-    GamePlayManager* session = GamePlayManager::Instance.get();
+    GamePlayManager* session = SceneSession();
     PlayerController* player = session ? session->_playerController.get() : nullptr;
     if (!player || !player->pointer_2D) return std::nullopt;
     const engine::Vec3 p = player->pointer_2D->transform().position();
@@ -368,7 +368,7 @@ bool GunPlayStyle::ShootCharge(BotContext& ctx, engine::Camera& camera, double n
 }
 
 bool GunPlayStyle::ChangeGun(BotContext& ctx, double now) {
-    GamePlayManager* session = GamePlayManager::Instance.get();
+    GamePlayManager* session = SceneSession();
     if (!session || session->SpecialGuns || shotsSinceChange_ < kShotsPerGun) return false;
     UIManager* flow = session->_uiManager.get();
     engine::GameObject* button = flow && flow->NextGunBtn ? flow->NextGunBtn.get() : nullptr;
