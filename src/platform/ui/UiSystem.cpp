@@ -124,34 +124,28 @@ const std::vector<Graphic*>& UiSystem::DrawList() {
 // ---------------------------------------------------------------------------------------------
 // Hits
 
+bool UiSystem::TakesHitAt(Graphic& g, Vec2 p) {
+    if (!g.raycastTarget) return false;
+    RectTransform* rt = g.rectTransform();
+    if (!rt) {
+        WarnNoRect(g);
+        return false;
+    }
+    return rt->ContainsLaidOut(p);
+}
+
 std::vector<Graphic*> UiSystem::RaycastAll(Vec2 p) {
     const std::vector<Graphic*>& list = DrawList();
     std::vector<Graphic*> hits;
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        Graphic* g = *it;
-        if (!g->raycastTarget) continue;
-        RectTransform* rt = g->rectTransform();
-        if (!rt) {
-            WarnNoRect(*g);
-            continue;
-        }
-        if (rt->ContainsLaidOut(p)) hits.push_back(g);
-    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (TakesHitAt(**it, p)) hits.push_back(*it);
     return hits;
 }
 
 Graphic* UiSystem::RaycastTopmost(Vec2 p) {
     const std::vector<Graphic*>& list = DrawList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        Graphic* g = *it;
-        if (!g->raycastTarget) continue;
-        RectTransform* rt = g->rectTransform();
-        if (!rt) {
-            WarnNoRect(*g);
-            continue;
-        }
-        if (rt->ContainsLaidOut(p)) return g;
-    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (TakesHitAt(**it, p)) return *it;
     return nullptr;
 }
 

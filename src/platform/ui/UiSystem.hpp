@@ -65,6 +65,8 @@ private:
     void Relayout();
     Selectable* HandlerAt(const std::vector<Graphic*>& list, Vec2 p) const;
     void WarnNoRect(const Graphic& g);
+    // A raycast target whose laid-out rectangle holds p (one without a rectangle is warned about).
+    bool TakesHitAt(Graphic& g, Vec2 p);
 
     // One object of the layout walk: its rectangle (null when it has none: its children lay out
     // in an empty rectangle) and the node of its parent (-1: the layer's own rectangle).
