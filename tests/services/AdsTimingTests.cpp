@@ -7,6 +7,14 @@ namespace {
 
 class AdsTimingTest : public AdsTest {
 protected:
+    // The remote configuration with its ad timer, and the ads on top of it.
+    void StartWithAdTimer(int seconds) {
+        AdsSwitches s;
+        s.adTimer = seconds;
+        AddConfig(s);
+        AddAds();
+    }
+
     // Game seconds, from now, at which an interstitial was handed to the network.
     std::vector<double> RunAndCollectShows(double seconds) {
         std::vector<double> at;
@@ -23,10 +31,7 @@ protected:
 };
 
 TEST_F(AdsTimingTest, PeriodicSchemeTriesAnInterstitialEveryAdTimerSeconds) {
-    AdsSwitches s;
-    s.adTimer = 10;
-    AddConfig(s);
-    AddAds();
+    StartWithAdTimer(10);
     ingame->ResetTimer();
     EXPECT_TRUE(log->Contains("Time Reset"));
     const auto shows = RunAndCollectShows(33);
@@ -40,10 +45,7 @@ TEST_F(AdsTimingTest, PeriodicSchemeTriesAnInterstitialEveryAdTimerSeconds) {
 }
 
 TEST_F(AdsTimingTest, APeriodicBreakHoldsTheControlsAndTheOverlayForSevenTenths) {
-    AdsSwitches s;
-    s.adTimer = 5;
-    AddConfig(s);
-    AddAds();
+    StartWithAdTimer(5);
     mediation->interstitialReady.insert("inter");
     ingame->ShowAd();
     Run(4.9);
@@ -61,10 +63,7 @@ TEST_F(AdsTimingTest, APeriodicBreakHoldsTheControlsAndTheOverlayForSevenTenths)
 }
 
 TEST_F(AdsTimingTest, NoBreakWithoutAReadyInterstitialOrWithAdsRemoved) {
-    AdsSwitches s;
-    s.adTimer = 2;
-    AddConfig(s);
-    AddAds();
+    StartWithAdTimer(2);
     ingame->ShowAd();
     Run(5);
     EXPECT_EQ(periodicBreaks, 0) << "nothing loaded";
@@ -74,10 +73,7 @@ TEST_F(AdsTimingTest, NoBreakWithoutAReadyInterstitialOrWithAdsRemoved) {
 }
 
 TEST_F(AdsTimingTest, PeriodicWaitHoldsWhileTheGameIsStopped) {
-    AdsSwitches s;
-    s.adTimer = 4;
-    AddConfig(s);
-    AddAds();
+    StartWithAdTimer(4);
     ingame->ShowAd();
     world->SetTimeScale(0); // the store is open
     Run(10);
@@ -87,10 +83,7 @@ TEST_F(AdsTimingTest, PeriodicWaitHoldsWhileTheGameIsStopped) {
 }
 
 TEST_F(AdsTimingTest, AResetStartsTheWaitOverSoNoAdFollowsTooSoon) {
-    AdsSwitches s;
-    s.adTimer = 10;
-    AddConfig(s);
-    AddAds();
+    StartWithAdTimer(10);
     ingame->ShowAd();
     RunAndCollectShows(8);
     ingame->ResetTimer(); // a rewarded gun unlock
@@ -102,10 +95,7 @@ TEST_F(AdsTimingTest, AResetStartsTheWaitOverSoNoAdFollowsTooSoon) {
 }
 
 TEST_F(AdsTimingTest, AResetDuringABreakGivesTheControlsBack) {
-    AdsSwitches s;
-    s.adTimer = 3;
-    AddConfig(s);
-    AddAds();
+    StartWithAdTimer(3);
     mediation->interstitialReady.insert("inter");
     ingame->ShowAd();
     Run(3.1);
@@ -116,10 +106,7 @@ TEST_F(AdsTimingTest, AResetDuringABreakGivesTheControlsBack) {
 }
 
 TEST_F(AdsTimingTest, WinSchemeTimerRunsOutAfterAdTimer) {
-    AdsSwitches s;
-    s.adTimer = 6;
-    AddConfig(s);
-    AddAds();
+    StartWithAdTimer(6);
     GlobalThread::SetAdOnWin(1);
     ingame->ResetTimer();
     EXPECT_FALSE(InGameAd::IsAdReady);
@@ -142,10 +129,7 @@ TEST_F(AdsTimingTest, WinSchemeTimerRunsOutAfterAdTimer) {
 }
 
 TEST_F(AdsTimingTest, TheSchemeChangesFromPeriodicToWinScreenAtTheNextReset) {
-    AdsSwitches s;
-    s.adTimer = 5;
-    AddConfig(s);
-    AddAds();
+    StartWithAdTimer(5);
     ingame->ResetTimer(); // periodic, waiting
     Run(1);
     GlobalThread::SetAdOnWin(1);
@@ -168,10 +152,7 @@ struct LapsedCase {
 class AdsLapsedTest : public AdsTimingTest, public ::testing::WithParamInterface<LapsedCase> {};
 
 TEST_P(AdsLapsedTest, TheTimedWinAdNeedsTheLapsedTime) {
-    AdsSwitches s;
-    s.adTimer = GetParam().adTimer;
-    AddConfig(s);
-    AddAds();
+    StartWithAdTimer(GetParam().adTimer);
     mediation->interstitialReady.insert("inter");
     Korv_AdsManager::AdLapsedTime = GetParam().lapsed;
     ingame->ProcessTimerAdOnWin();
