@@ -157,6 +157,56 @@ TEST_F(GameplayContent, KillingEveryRagdollWinsTheLevelAndTheCounterFollows) {
     EXPECT_EQ(app->store().GetInt("LevelNum"), 1);
 }
 
+// The mode titles of the cards on the open mode screen that show the line "Unlocks after level N".
+std::set<std::string> CardsSayingTheyUnlockLater(const nlohmann::json& ui) {
+    auto inside = [](const nlohmann::json& inner, const nlohmann::json& outer) {
+        const auto& a = inner["rect"];
+        const auto& b = outer["rect"];
+        return a[0] >= b[0] && a[1] >= b[1] && a[0].get<float>() + a[2].get<float>() <= b[0].get<float>() + b[2].get<float>() &&
+               a[1].get<float>() + a[3].get<float>() <= b[1].get<float>() + b[3].get<float>();
+    };
+    std::set<std::string> titles;
+    for (const auto& card : ui) {
+        if (card["name"].get<std::string>().rfind("Card", 0) != 0) continue;
+        std::string title;
+        bool saysLater = false;
+        for (const auto& e : ui) {
+            if (!inside(e, card)) continue;
+            if (e["name"] == "ModeTitle") title = e["text"];
+            if (e["name"] == "UnlockLabel") saysLater = true;
+        }
+        if (saysLater) titles.insert(title);
+    }
+    return titles;
+}
+
+// A card says which level unlocks it only while it is locked: not once the store holds it
+// unlocked, not once a level start unlocks it, and never for the free mode.
+TEST_F(GameplayContent, OnlyLockedModeCardsSayWhichLevelUnlocksThem) {
+    const std::set<std::string> laterModes = {"Cannon", "Electric Gun", "Flame Thrower", "Whip", "Knife", "Shuriken"};
+    struct Case {
+        const char* what;
+        std::vector<ragdoll::PrefPreset> prefs;
+        std::set<std::string> alsoLocked;
+    };
+    const Case cases[] = {
+        {"a fresh install", {}, {"Punch", "Guns", "Web Shooter"}},
+        {"three modes unlocked before", {{"PunchMode", 1}, {"GunsMode", 1}, {"Web Shooter", 1}}, {}},
+        {"the punch unlocked by the start of level 2", {{"LevelNum", 1}}, {"Guns", "Web Shooter"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        ResetProcessState();
+        Start(c.prefs, std::string("data-") + std::to_string(&c - cases));
+        ASSERT_TRUE(WaitForLevel());
+        Run(0.1);
+        std::set<std::string> expected = laterModes;
+        expected.insert(c.alsoLocked.begin(), c.alsoLocked.end());
+        EXPECT_EQ(CardsSayingTheyUnlockLater(app->VisibleUi()), expected);
+    }
+}
+
 TEST_F(GameplayContent, TheSettingsButtonsReachTheSettingsPanel) {
     Start();
     ASSERT_TRUE(WaitForLevel());
