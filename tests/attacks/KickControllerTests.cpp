@@ -18,43 +18,53 @@
 namespace kicktest {
 namespace {
 
-TEST_F(KickTest, AReleaseOnNothingFliesTheWholeRangeAndOnlyThenReturns) {
-    const Vec2 sky{270, 950};
-    const Ray ray = camera->ScreenPointToRay(sky);
-    const Vec3 home = limb->transform().position();
-    TapAt(sky);
-    ASSERT_TRUE(kick->isKicking);
-    EXPECT_EQ(kick->currentTarget.get(), nullptr);
-    EXPECT_NEAR(Vec3::Distance(ray.origin, kick->targetPosition), 300.0f, 0.01f);
-    const Vec3 target = kick->targetPosition;
-    const double trip = Vec3::Distance(home, target) / kick->moveSpeed;
+// A release on nothing aims at the far end of the 300-unit ray; the limb flies that way for half a
+// second, swishes where it is and comes back, so the next aim comes about a second after the
+// release, with the shoe and with the quicker fist alike.
+TEST_F(KickTest, AReleaseOnNothingSwishesAfterHalfASecondAndIsBackInAboutASecond) {
+    for (const bool fist : {false, true}) {
+        SCOPED_TRACE(fist ? "the fist" : "the shoe");
+        StrikeLimb* look = fist ? AddFist() : nullptr;
+        ASSERT_TRUE(!fist || look);
+        const float speed = look ? look->moveSpeed : kick->moveSpeed;
+        const Vec2 sky{270, 950};
+        const Ray ray = camera->ScreenPointToRay(sky);
+        const Vec3 home = limb->transform().position();
+        const int sounds = shooting->playCount();
+        TapAt(sky);
+        ASSERT_TRUE(kick->isKicking);
+        EXPECT_EQ(kick->currentTarget.get(), nullptr);
+        EXPECT_NEAR(Vec3::Distance(ray.origin, kick->targetPosition), 300.0f, 0.01f);
+        const Vec3 target = kick->targetPosition;
 
-    // On the way: 20 units a second, releases ignored, no sound yet.
-    double t = 1.0 / 60;
-    for (; t < 1.0; t += 1.0 / 60) Frame();
-    EXPECT_NEAR(Vec3::Distance(home, limb->transform().position()), 20.0f * t, 0.5f);
-    TapAt({100, 100});
-    t += 2.0 / 60;
-    EXPECT_EQ(kick->targetPosition, target);
-    while (kick->isKicking && t < 60) {
-        EXPECT_EQ(shooting->playCount(), 0) << "at " << t << " s";
-        Frame();
-        t += 1.0 / 60;
+        // On the way out: along the aim at the look's speed, releases ignored, no sound yet.
+        double t = 1.0 / 60;
+        for (; t < 0.3; t += 1.0 / 60) Frame();
+        TapAt({100, 100});
+        t += 2.0 / 60;
+        EXPECT_EQ(kick->targetPosition, target);
+        while (kick->isKicking && t < 20) {
+            EXPECT_EQ(shooting->playCount(), sounds) << "at " << t << " s";
+            Frame();
+            t += 1.0 / 60;
+        }
+        EXPECT_NEAR(t, kick->missFlightTime, 1.5 / 60) << "the flight ends short of the far end";
+        const Vec3 out = limb->transform().position();
+        EXPECT_NEAR(Vec3::Distance(home, out), speed * t, 0.1f * speed);
+        EXPECT_GT(Vec3::Dot((out - home).Normalized(), (target - home).Normalized()), 0.9999f) << "along the aim";
+        EXPECT_EQ(shooting->playCount(), sounds + 1) << "the miss sound, where the flight ends";
+        EXPECT_TRUE(kick->isRetracting);
+
+        // The hold where it stopped, then the way back at 1.25 times the speed.
+        for (int i = 0; i < 9; ++i) Frame();
+        EXPECT_EQ(limb->transform().position(), out);
+        const double back = RunUntilReady();
+        EXPECT_NEAR(back, 0.05 + Vec3::Distance(out, home) / (1.25 * speed), 0.05);
+        EXPECT_LT(t + 9.0 / 60 + back, 1.2) << "ready for the next aim about a second after the release";
+        EXPECT_EQ(limb->transform().position(), home);
+        EXPECT_EQ(kick->currentTarget.get(), nullptr);
+        EXPECT_EQ(kick->maxRange, 300.0f);
     }
-    EXPECT_NEAR(t, trip, 0.05) << "the limb arrives after the whole range";
-    EXPECT_LT(Vec3::Distance(limb->transform().position(), target), kick->distaceToHit);
-    EXPECT_EQ(shooting->playCount(), 1) << "the miss sound, on arrival";
-    EXPECT_TRUE(kick->isRetracting);
-
-    // The hold where it arrived, then the way back at 1.25 times the speed.
-    const Vec3 arrived = limb->transform().position();
-    for (int i = 0; i < 9; ++i) Frame();
-    EXPECT_EQ(limb->transform().position(), arrived);
-    const double back = RunUntilReady();
-    EXPECT_NEAR(back, 0.05 + Vec3::Distance(arrived, home) / (1.25 * kick->moveSpeed), 0.05);
-    EXPECT_EQ(limb->transform().position(), home);
-    EXPECT_EQ(kick->currentTarget.get(), nullptr);
-    EXPECT_EQ(kick->maxRange, 300.0f);
 }
 
 TEST_F(KickTest, AKickKillsAtOnceAndTheOthersLookAtTheStruckPart) {
@@ -265,18 +275,76 @@ TEST_F(KickTest, NothingHappensOutsideTheModeOrWithTheControlsOff) {
     EXPECT_TRUE(kick->isReady()) << "holding only aims";
 }
 
+// A mode switch in the middle of a strike ends it: when the kick comes back the limb is home in
+// its rest pose and the next release strikes, whatever part of the strike the switch met.
+TEST_F(KickTest, AModeSwitchMidStrikeLeavesTheKickReadyForTheNext) {
+    session->mainCamera = &kick->gameObject();
+    session->KickObject = limb;
+    StrikeLimb* look = AddFist();
+    ASSERT_TRUE(look);
+    session->ChangeController(3); // the punch: the fist's animator tells the strike
+    const Vec3 home = limb->transform().position();
+    const Quat rest = limb->transform().rotation();
+    struct Case {
+        const char* when;
+        bool atNothing;
+        double after; // seconds from the release, or from the landing, to the switch
+    };
+    const Case cases[] = {
+        {"on the way out to a ragdoll", false, 0.05},
+        {"holding where it struck", false, 0.0},
+        {"on the way back", false, 0.22}, // the hold is 0.2 s
+        {"flying out at nothing", true, 0.2},
+    };
+    AddRagdoll({3, 0, 8}, "Bystander"); // keeps the level going
+    std::vector<GameObject*> struck;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        for (GameObject* body : struck) world.Destroy(body);
+        struck.clear();
+        characterscript* target = AddRagdoll({0, 0, 2}, c.when);
+        const Vec2 chest = ScreenOf(Bone(*target, "mixamorig:Spine1").position());
+        TapAt(c.atNothing ? Vec2{270, 950} : chest);
+        ASSERT_TRUE(kick->isKicking);
+        double t = 1.0 / 60;
+        if (!c.atNothing && c.after != 0.05) {
+            while (kick->isKicking && t < 2) Frame(), t += 1.0 / 60; // the strike lands
+            ASSERT_TRUE(target->IsDead);
+            struck.push_back(&target->gameObject());
+            target = AddRagdoll({1, 0, 2}, std::string(c.when) + " again");
+        }
+        for (double s = 0; s < c.after; s += 1.0 / 60) Frame();
+        ASSERT_FALSE(kick->isReady()) << "the switch comes mid-strike";
+        EXPECT_TRUE(look->striking());
+
+        session->ChangeController(1);
+        Frames(10);
+        session->ChangeController(3);
+        EXPECT_TRUE(kick->isReady());
+        EXPECT_EQ(limb->transform().position(), home);
+        EXPECT_LT(Quat::Angle(limb->transform().rotation(), rest), 0.01f);
+        EXPECT_EQ(kick->currentTarget.get(), nullptr);
+        EXPECT_EQ(kick->maxRange, 300.0f);
+        EXPECT_FALSE(look->striking()) << "the fist back on guard";
+
+        // The next release strikes.
+        const Vec2 next = ScreenOf(Bone(*target, "mixamorig:Spine1").position());
+        TapAt(next);
+        EXPECT_TRUE(kick->isKicking);
+        for (int i = 0; i < 120 && !target->IsDead; ++i) Frame();
+        EXPECT_TRUE(target->IsDead) << "the next strike lands";
+        struck.push_back(&target->gameObject());
+        RunUntilReady();
+    }
+}
+
 // The fist of the punching look, from its template, on the limb: it cocks back while the finger
 // is held, snaps out on the release, flies at its own speed on the end of an arm that reaches
 // back to the shoulder, sounds its own strike in place of the kick's and kills all the same.
 TEST_F(KickTest, TheFistStrikesWithItsOwnSpeedSoundAndMotion) {
-    TypeRegistry::Global().Ensure<StrikeLimb>();
-    std::string error;
-    GameObject* tmpl = loader->Template("PunchFist", &error);
-    ASSERT_TRUE(tmpl) << error;
-    GameObject* fist = world.Instantiate(*tmpl, limb->transform().position(), limb->transform().rotation());
-    fist->transform().SetParent(&limb->transform(), true);
-    auto* look = fist->GetComponent<StrikeLimb>();
+    StrikeLimb* look = AddFist();
     ASSERT_TRUE(look && look->animator && look->arm);
+    GameObject* fist = &look->gameObject();
     GameObject& shoulder = world.CreateObject("Shoulder");
     shoulder.transform().SetPosition({0.5f, 0.4f, -5.5f});
     look->shoulder = &shoulder.transform();

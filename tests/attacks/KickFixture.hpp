@@ -3,6 +3,7 @@
 // controller and its limb, and a sound board whose shooting source counts what plays.
 
 #include "game/attacks/KickController.hpp"
+#include "game/attacks/StrikeLimb.hpp"
 #include "game/effects/RegisterEffectsTypes.hpp"
 #include "game/props/RegisterPropsTypes.hpp"
 #include "platform/tween/RegisterTweenTypes.hpp"
@@ -45,6 +46,17 @@ protected:
         kick->targetLayer = LayerMask::GetMask({"Default", "Enemy"});
         kick->distaceToHit = 0.3f;
         kick->_ForceApplytoRagDoll = 18;
+    }
+
+    // The punching look from its template, under the limb (the fist then strikes); null, and a
+    // failed test, without the template.
+    StrikeLimb* AddFist() {
+        TypeRegistry::Global().Ensure<StrikeLimb>();
+        GameObject* tmpl = Template("PunchFist");
+        if (!tmpl) return nullptr;
+        GameObject* fist = world.Instantiate(*tmpl, limb->transform().position(), limb->transform().rotation());
+        fist->transform().SetParent(&limb->transform(), true);
+        return fist->GetComponent<StrikeLimb>();
     }
 
     // Frames until the limb is home again; the seconds it took.

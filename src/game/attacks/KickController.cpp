@@ -44,6 +44,7 @@ void KickController::Reflect(engine::TypeBuilder<KickController>& t) {
     t.Field("hitImpactParticles", &KickController::hitImpactParticles);
     t.Field("distaceToHit", &KickController::distaceToHit);
     t.Field("_ForceApplytoRagDoll", &KickController::_ForceApplytoRagDoll);
+    t.Field("missFlightTime", &KickController::missFlightTime);
     t.Method("SetTargetPosition", &KickController::SetTargetPosition);
     t.Method("UpdateTargetPosition", &KickController::UpdateTargetPosition);
     t.Method("MoveKickTowardsTarget", &KickController::MoveKickTowardsTarget);
@@ -57,6 +58,14 @@ void KickController::Reflect(engine::TypeBuilder<KickController>& t) {
 void KickController::Awake() {
     if (!Instance) Instance = this;
     if (footObject) originalKickPos = footObject->position();
+}
+
+void KickController::OnDisable() {
+    if (isReady()) return;
+    // Nothing drives a trip while the controller is off: left alone, the limb would hang where it
+    // was and resume the old strike when the mode comes back.
+    StopRoutine(retract_);
+    FinishStrike();
 }
 
 void KickController::OnDestroy() {
@@ -130,6 +139,8 @@ void KickController::SetTargetPosition() {
     if (!selectedObject) return; // no limb: nothing can travel
     Aim();
     strikeLook_ = look();
+    aimedAtNothing_ = !currentTarget;
+    flightTime_ = 0;
     isKicking = true;
     if (strikeLook_) strikeLook_->Strike();
 }
@@ -149,8 +160,16 @@ void KickController::MoveKickTowardsTarget() {
     }
     strikeFrom_ = selectedObject->position();
     const engine::Vec3 aimed = targetPosition;
-    const engine::Vec3 next = engine::Vec3::MoveTowards(strikeFrom_, aimed, strikeSpeed() * world().time().deltaTime);
+    const float dt = world().time().deltaTime;
+    const engine::Vec3 next = engine::Vec3::MoveTowards(strikeFrom_, aimed, strikeSpeed() * dt);
     selectedObject->SetPosition(next);
+    flightTime_ += dt;
+    if (aimedAtNothing_ && !currentTarget && flightTime_ >= missFlightTime) {
+        // Far enough for a miss: it swishes where it is, as on arriving at nothing.
+        HandleKickMovement(
+            next, next, arrivalDistance(), [this] { StartRetract(); }, false);
+        return;
+    }
     HandleKickMovement(
         next, aimed, arrivalDistance(), [this] { StartRetract(); }, false);
 }
@@ -256,6 +275,10 @@ engine::Routine KickController::RetractKickObject() {
     co_await engine::Wait::RealSeconds(hold_time.seconds);
     while (StepHome(selectedObject.get(), originalPosition, kReturnSpeedFactor * strikeSpeed() * world().time().deltaTime))
         co_await engine::Wait::NextFrame();
+    FinishStrike();
+}
+
+void KickController::FinishStrike() {
     maxRange = OriginalRange;
     if (selectedObject) {
         selectedObject->SetPosition(originalPosition);
@@ -264,6 +287,7 @@ engine::Routine KickController::RetractKickObject() {
     currentTarget = nullptr;
     if (strikeLook_) strikeLook_->Home();
     strikeLook_ = nullptr;
+    isKicking = false;
     isRetracting = false;
 }
 

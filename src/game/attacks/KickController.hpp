@@ -8,6 +8,9 @@
 // Releases and holds during the trip are ignored. A struck ragdoll dies at once (count 100 and
 // the kill check, impact variant); a struck prop reacts by its kind. The controller acts only in
 // the Kicking mode while the player's controls are on; a trip under way finishes regardless.
+// A release on nothing aims at the far end of the aim ray, but the limb gives up after
+// missFlightTime and comes back from where it is. Disabling the controller (a mode switch) ends
+// a strike under way at once: the limb is home and ready when the mode comes back.
 //
 // The limb shows one look at a time (the shoe for kicking, the fist for punching). A look with a
 // StrikeLimb strikes at its own speed, shove and arrival distance, with its own sound and motion;
@@ -54,6 +57,9 @@ public:
     std::vector<engine::Ref<engine::GameObject>> hitImpactParticles; // one of them too, at random
     float distaceToHit = 0.25f;                                      // arrival distance; must be greater than 0
     float _ForceApplytoRagDoll = 20;                                 // F of the impact death registration
+    // Game seconds a strike at nothing flies before it swishes and returns: the far end of the
+    // aim ray is 300 units away, a trip of many seconds with the input blocked.
+    float missFlightTime = 0.5f;
 
     // --- runtime --------------------------------------------------------------------------
     engine::Ref<engine::Transform> currentTarget; // what the aim ray hit, or none
@@ -71,6 +77,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     void SetTargetPosition();    // release: aim, then travel
@@ -101,9 +108,12 @@ public:
 private:
     void Aim();
     void StartRetract();
+    void FinishStrike(); // the limb home in its rest pose, ready for the next aim
     void Shove(engine::Rigidbody* body) const;
 
     engine::Vec3 strikeFrom_;        // the limb's position before the last travel step
+    bool aimedAtNothing_ = false;    // the release's aim ray hit nothing
+    float flightTime_ = 0;           // game seconds since the release
     engine::Ref<StrikeLimb> strikeLook_; // the look of the strike under way, taken at the release
     engine::RoutineHandle retract_;
 };
