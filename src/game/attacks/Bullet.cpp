@@ -5,11 +5,6 @@
 
 namespace game {
 
-namespace {
-constexpr float kRocketSlowdown = 2.5f;
-constexpr float kThrownBladeSpeedup = 6;
-} // namespace
-
 void Bullet::Reflect(engine::TypeBuilder<Bullet>& t) {
     t.Field("_hitImpactPrefab", &Bullet::_hitImpactPrefab)
         .Field("isRocket", &Bullet::isRocket)

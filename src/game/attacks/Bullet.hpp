@@ -28,6 +28,9 @@ public:
     float minDistance = 10;
     float maxDistance = 1;
 
+    static constexpr float kRocketSlowdown = 2.5f;   // a rocket flies at the given speed / this
+    static constexpr float kThrownBladeSpeedup = 6; // a rocket blade at the given speed x this
+
     static void Reflect(engine::TypeBuilder<Bullet>& t);
 
     void Awake() override;

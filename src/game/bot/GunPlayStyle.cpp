@@ -1,5 +1,6 @@
 #include "game/bot/GunPlayStyle.hpp"
 
+#include "game/attacks/Bullet.hpp"
 #include "game/attacks/Cannon.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/bot/BotHand.hpp"
@@ -22,6 +23,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/RectTransform.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game::bot {
@@ -42,6 +44,7 @@ constexpr int kShotsPerGun = 6;         // then the next gun
 constexpr int kBurningCount = 1000;     // what the flame sets on a body it reached
 constexpr float kBallClearance = 0.25f; // a cannon ball's radius and a little
 constexpr double kChargeHold = 0.8;     // a hold on a barrel: the beam or the flame reaches it by then
+constexpr double kRocketMargin = 0.2;   // past a rocket's flight, before the next shot
 
 GunSprint* Gun() {
     GamePlayManager* session = SceneSession();
@@ -141,6 +144,16 @@ double PauseAfter(GunType type) {
     default: return 0.25;
     }
 }
+// The pause after a shot at `at`. A rocket is slow (about 2 s across a level): shot again before
+// it lands, the next one flies past the body the first one has blown away and hits the floor.
+double PauseAfterShot(GunSprint& gun, GunType type, engine::Vec3 at) {
+    double pause = PauseAfter(type);
+    engine::Transform* muzzle = Muzzle(gun, type);
+    const float speed = gun._bulletSpeed / Bullet::kRocketSlowdown;
+    if (type == GunType::Bazooka && muzzle && speed > 0)
+        pause = std::max(pause, engine::Vec3::Distance(muzzle->position(), at) / speed + kRocketMargin);
+    return pause;
+}
 } // namespace
 
 void GunPlayStyle::Interrupted() {
@@ -219,13 +232,14 @@ bool GunPlayStyle::StartGesture(BotContext& ctx, double now) {
     gun_ = Selected();
 
     // From a random ragdoll on, the first one with a part in sight; the flame skips bodies that
-    // burn already (they die on their own), the electric gun takes the hips.
+    // burn already (they die on their own), the electric gun takes the hips and so does the
+    // bazooka (its blast kills all around; a rocket at a foot comes down on the floor before it).
     const int first = ctx.random.Range(0, static_cast<int>(alive.size()));
     std::optional<AimPoint> aim;
     for (size_t i = 0; i < alive.size() && !aim; ++i) {
         characterscript& c = *alive[(first + i) % alive.size()];
         if (gun_ == GunType::Fire && c.fullbodyCount >= kBurningCount) continue;
-        if (gun_ == GunType::Electric)
+        if (gun_ == GunType::Electric || gun_ == GunType::Bazooka)
             if (engine::Transform* hips = Hips(c)) aim = AimAt(ctx.world, *camera, c, *hips, gun.targetLayer, Range(gun, gun_));
         if (!aim) aim = FindAimPoint(ctx.world, *camera, c, gun.targetLayer, Range(gun, gun_), ctx.random);
         // Shots leave from the gun, below the eye: a part behind a low wall is seen but not hit.
@@ -266,7 +280,7 @@ bool GunPlayStyle::StartGesture(BotContext& ctx, double now) {
         engine::Log::Info("autoplay: shoots ", aim_.character->gameObject().name, " at ", aim_.part->gameObject().name,
                           " with the ", what);
         state_ = State::Cooldown;
-        until_ = now + PauseAfter(gun_);
+        until_ = now + PauseAfterShot(gun, gun_, aim_.part->position());
         return true;
     case GunType::Cannon:
         longHold_ = (cannonShots_++ % 2) == 1;
@@ -346,7 +360,7 @@ bool GunPlayStyle::ShootCharge(BotContext& ctx, engine::Camera& camera, double n
     if (gun_ == GunType::Pistol || gun_ == GunType::Pump || gun_ == GunType::AKm || gun_ == GunType::Bazooka) {
         ctx.hand.Play(BotHand::Tap(*at), what);
         state_ = State::Cooldown;
-        until_ = now + PauseAfter(gun_);
+        until_ = now + PauseAfterShot(gun, gun_, hit.point);
         return true;
     }
     // The hold guns come down away from the crosshair first, so that the aim counts as moved.
