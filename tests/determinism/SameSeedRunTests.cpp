@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <string>
@@ -87,6 +88,23 @@ TEST(SameSeedRuns, TwoBotRunsSideBySideOnABusyMachineLogAndStoreTheSame) {
     EXPECT_EQ(runs[0].lines.size(), runs[1].lines.size());
     EXPECT_EQ(nlohmann::json::parse(runs[0].prefs), nlohmann::json::parse(runs[1].prefs));
     EXPECT_GT(nlohmann::json::parse(runs[0].prefs).value("KilledRagdolls", 0), 0) << "the bot played";
+}
+
+// The dent range: cannon balls dent steel plates, and every dent writes its line.
+TEST(SameSeedRuns, TwoRunsOfTheDentRangeLogTheSame) {
+    apptest::TestFolder folder;
+    std::vector<std::string> lines[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string n = std::to_string(i);
+        const auto result = apptest::RunProcess(RAGDOLL_BINARY, {"--headless", "--scene", "DentRange", "--seconds", "2", "--seed", "5",
+                                                                 "--data-dir", (folder / ("data" + n)).string(), "--log",
+                                                                 (folder / ("log" + n + ".jsonl")).string()});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        lines[i] = FrameLevelText(apptest::ReadFile(folder / ("log" + n + ".jsonl")), (folder / ("data" + n)).string());
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_GE(std::count_if(lines[0].begin(), lines[0].end(), [](const std::string& l) { return l.ends_with("ms"); }), 3)
+        << "the plates were dented";
 }
 
 } // namespace

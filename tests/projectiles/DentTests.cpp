@@ -94,7 +94,7 @@ TEST_F(DentTest, TheDentFallsOffFromTheCentreToTheRadius) {
         EXPECT_NEAR(v[static_cast<size_t>(r.vertex)].z, r.moved, 1e-5f) << r.where;
     EXPECT_EQ(v[1].x, 0.25f) << "along the impact direction only";
     EXPECT_EQ(asset->vertices()[0].z, 0) << "the shared asset stays as it is";
-    EXPECT_TRUE(log->Records().back().text.ends_with("ms")) << "the dent's cost is logged";
+    EXPECT_EQ(log->Records().back().text, "0.000ms") << "the dent's time on the game's clock, the same in every run";
     EXPECT_FLOAT_EQ(deformablemesh::Falloff(0, 0.2f, 0.5f), 0.2f);
     EXPECT_FLOAT_EQ(deformablemesh::Falloff(0.25f, 0.2f, 0.5f), 0.1f);
     EXPECT_FLOAT_EQ(deformablemesh::Falloff(0.5f, 0.2f, 0.5f), 0);

@@ -3,11 +3,11 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/Transform.hpp"
+#include "platform/core/World.hpp"
 #include "platform/physics/MeshCollider.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/render/MeshFilter.hpp"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -52,7 +52,7 @@ float deformablemesh::Falloff(float distance, float amount, float radius) {
 
 void deformablemesh::Deform(engine::Vec3 position, engine::Vec3 direction, float amount, float radius) {
     if (!_mesh) return;
-    const auto started = std::chrono::steady_clock::now();
+    const double started = world().time().unscaledTime;
 
     const engine::Vec3 p = transform().InverseTransformPoint(position);
     engine::Vec3 d = transform().InverseTransformDirection(direction);
@@ -68,8 +68,9 @@ void deformablemesh::Deform(engine::Vec3 position, engine::Vec3 direction, float
     _mesh->SetVertices(std::move(vertices)); // a new version: the renderer uploads it again
     if (_updateMeshCollider && _meshCollider) GiveToCollider(*_meshCollider, *_mesh);
 
-    // The time a dent costs, a figure for the log only.
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    // The time the dent took on the world's clock, which stands still within a frame (0 ms): the
+    // machine's clock would make every headless run's log differ from the last.
+    const double ms = (world().time().unscaledTime - started) * 1000.0;
     char text[32];
     std::snprintf(text, sizeof text, "%.3fms", ms);
     engine::Log::Info(text);
