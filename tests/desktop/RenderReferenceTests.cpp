@@ -100,7 +100,7 @@ void BuildStillScene(World& world) {
           MakeMaterial({0.7f, 0.85f, 0.95f, 0.3f}, SurfaceKind::Glass, BlendMode::Transparent));
 
     // A skinned body on its fifteen bones, facing the camera with its right arm raised and bent:
-    // a broken skinning shader scatters or loses it.
+    // broken skinning scatters or loses it.
     GameObject& figure = world.CreateObject("Figure");
     figure.transform().SetPosition({0.85f, 0, 0.9f});
     figure.transform().SetEulerAngles({0, 200, 0});

@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
                 if (ms >= 0) std::cout << std::fixed << std::setprecision(2) << ms << std::defaultfloat << " ms";
                 else std::cout << "-";
             }
-            std::cout << "\n";
+            std::cout << std::fixed << std::setprecision(2) << "\nWork a frame: update " << r.updateMs << " ms, drawing "
+                      << r.drawMs << " ms (the game thread's CPU " << r.threadCpuMs << " ms)\n"
+                      << std::defaultfloat << std::setprecision(6);
             if (!r.error.empty()) {
                 std::cerr << "ragdoll: " << r.error << "\n";
                 status = 1;

@@ -17,9 +17,11 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace ragdoll::desktop {
@@ -39,6 +41,13 @@ struct SdlWindow {
 };
 
 double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+// Seconds of CPU the calling thread has used.
+double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Sleeps until `deadline` (seconds on Now's clock): coarse sleeps, then a short spin.
 void WaitUntil(double deadline) {
@@ -134,6 +143,13 @@ struct MouseTouch {
 
 DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const DesktopHooks& hooks) {
     DesktopResult result;
+#ifdef M_TRIM_THRESHOLD
+    // The software renderer allocates and frees its vertex buffers around every draw. By default
+    // glibc hands such memory back to the system at once and the next draw faults it in again,
+    // page by page: a tenth of the game thread's time. Freed memory up to these sizes is kept.
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
     SdlWindow sdl;
     if (!OpenWindow(sdl, o, result.error)) return result;
     AudioDevice sound;
@@ -172,6 +188,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
     int64_t fpsWindowFrames = 0;
     OverlayInfo info;
     bool quit = false, minimized = false;
+    double updateTotal = 0, drawTotal = 0, cpuTotal = 0;
 
     for (;;) {
         SDL_Event e;
@@ -250,7 +267,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         render.SetScreenSize(fbW, fbH);
         input.SetScreenSize(fbW, fbH);
 
-        const double frameStart = Now();
+        const double frameStart = Now(), cpuStart = ThreadCpu();
         const double dt = result.frames == 0 ? 1.0 / 60.0 : frameStart - last;
         last = frameStart;
         stepTimer.BeginFrame();
@@ -313,6 +330,9 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
             }
         }
         SDL_GL_SwapWindow(sdl.window);
+        updateTotal += updated - frameStart;
+        drawTotal += Now() - updated;
+        cpuTotal += ThreadCpu() - cpuStart;
         if (done) break;
 
         int cap = o.frameRateCap ? *o.frameRateCap : 60;
@@ -329,6 +349,12 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
     for (int p = 0; p < kRenderPassCount; ++p) result.passMs[static_cast<size_t>(p)] = passTimer.Ms(static_cast<RenderPass>(p));
     result.realSeconds = Now() - start;
     result.averageFps = result.realSeconds > 0 ? static_cast<double>(result.frames) / result.realSeconds : 0;
+    if (result.frames > 0) {
+        const double perFrame = 1000.0 / static_cast<double>(result.frames);
+        result.updateMs = updateTotal * perFrame;
+        result.drawMs = drawTotal * perFrame;
+        result.threadCpuMs = cpuTotal * perFrame;
+    }
     return result;
 }
 

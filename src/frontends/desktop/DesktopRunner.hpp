@@ -60,6 +60,10 @@ struct DesktopResult {
     // Each pass's drawing time in milliseconds a frame (RenderPass order), smoothed over the
     // measured frames; < 0 when none was measured.
     std::array<double, kRenderPassCount> passMs{-1, -1, -1, -1, -1};
+    // Milliseconds a frame on average before the wait for the frame-rate cap: the game's update,
+    // the drawing (to the swap), and the game thread's own CPU time in both (what is left when
+    // other programs take turns on the machine's cores).
+    double updateMs = 0, drawMs = 0, threadCpuMs = 0;
 };
 
 // Runs until the window is closed or the frame / time limit is reached. Never throws for a

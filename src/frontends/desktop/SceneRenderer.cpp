@@ -19,6 +19,7 @@ const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aGlow; // skinned bodies only (the struck limb's flash); 0 otherwise
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
@@ -31,7 +32,7 @@ out vec4 vShadow;
 out vec3 vGlow;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-    vGlow = vec3(0.0);
+    vGlow = aGlow;
     vWorld = w.xyz;
     vLocal = aPos;
     vNormal = uNormalMat * aNormal;
@@ -49,7 +50,7 @@ in vec3 vWorld;
 in vec3 vLocal;
 in vec4 vColor;
 in vec4 vShadow;
-in vec3 vGlow; // per-bone glow of skinned meshes
+in vec3 vGlow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uUnlit;
@@ -255,19 +256,13 @@ void SceneRenderer::LitUniforms::Find(const GlProgram& p) {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!lit_.Build("mesh", kLitVs, kLitFs, error) || !litSkinned_.Build("skinned mesh", kSkinnedLitVs, kLitFs, error) ||
+    if (!lit_.Build("mesh", kLitVs, kLitFs, error) ||
         !color_.Build("line", kColorVs, kColorFs, error) || !sky_.Build("sky", kSkyVs, kSkyFs, error) ||
-        !particle_.Build("particle", kParticleVs, kParticleFs, error) || !depth_.Build("shadow", kDepthVs, kDepthFs, error) ||
-        !depthSkinned_.Build("skinned shadow", kSkinnedDepthVs, kDepthFs, error))
+        !particle_.Build("particle", kParticleVs, kParticleFs, error) || !depth_.Build("shadow", kDepthVs, kDepthFs, error))
         return false;
     litU_.Find(lit_);
-    litSkinnedU_.Find(litSkinned_);
-    skinU_.Find(litSkinned_);
-    depthSkinU_.Find(depthSkinned_);
     depthModel_ = depth_.Uniform("uModel");
     depthLightViewProj_ = depth_.Uniform("uLightViewProj");
-    depthSkinnedModel_ = depthSkinned_.Uniform("uModel");
-    depthSkinnedLightViewProj_ = depthSkinned_.Uniform("uLightViewProj");
 
     // The sun's depth map: compared in the lookup, filtered, everything past its edge lit.
     glGenTextures(1, &shadowTex_);
@@ -337,20 +332,20 @@ void SceneRenderer::Upload(GpuMesh& g, const engine::Mesh& mesh) {
         normals = &computed;
     }
     const auto& colors = mesh.colors();
-    const bool skinned = mesh.isSkinned();
     scratch_.clear();
-    scratch_.reserve(v.size() * static_cast<size_t>(skinned ? kSkinnedVertexFloats : kPlainVertexFloats));
+    scratch_.reserve(v.size() * static_cast<size_t>(kPlainVertexFloats));
     for (size_t i = 0; i < v.size(); ++i) {
         Vec3 n = (*normals)[i];
         Color c = colors.size() == v.size() ? colors[i] : Color::White();
         scratch_.insert(scratch_.end(), {v[i].x, v[i].y, v[i].z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
-        if (skinned) AppendSkinning(scratch_, mesh.boneWeights()[i]);
     }
     GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    if (skinned != g.skinned || g.version == 0) SetVertexLayout(skinned);
-    g.skinned = skinned;
+    if (g.version == 0) SetPlainVertexLayout();
+    // A skinned mesh's own buffers give the colours and the triangles; its bent positions and
+    // normals are streamed each frame (SkinnedBuffers).
+    g.skinned = mesh.isSkinned();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), usage);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.triangles().size() * sizeof(uint32_t)),
@@ -388,6 +383,7 @@ void SceneRenderer::Evict() {
             ++it;
         }
     }
+    skinned_.Evict();
 }
 
 void SceneRenderer::SetBlend(BlendMode mode) {
@@ -404,6 +400,7 @@ void SceneRenderer::Draw(const engine::RenderList& list, int fbWidth, int fbHeig
     ++frame_;
     drawing_ = &list;
     stats_ = {};
+    skinned_.BeginFrame();
     glViewport(0, 0, fbWidth, fbHeight);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -419,6 +416,7 @@ void SceneRenderer::Draw(const engine::RenderList& list, int fbWidth, int fbHeig
         v.pixelRect = {view.pixelRect.x * sx, view.pixelRect.y * sy, view.pixelRect.width * sx, view.pixelRect.height * sy};
         DrawView(list, v);
     }
+    stats_.skinned = skinned_.skinnedThisFrame();
     if (frame_ % 120 == 0) Evict();
     stats_.cachedMeshes = static_cast<int>(meshes_.size());
     glBindVertexArray(0);
@@ -479,12 +477,13 @@ void SceneRenderer::DrawShadowMap(const engine::RenderList& list, const engine::
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    // Only the faces towards the sun: a closed caster's far side lies behind them anyway, and
+    // every triangle dropped before set-up is work the game's thread does not do.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    depthSkinned_.Use();
-    SetMat4(depthSkinnedLightViewProj_, lightViewProj_);
     // Casters wholly outside the map's square are not drawn (a bounding sphere of the mesh's box;
     // skinned bodies move away from their mesh's box, they are always drawn).
     auto inBox = [&](const engine::MeshDraw& md) {
@@ -501,8 +500,6 @@ void SceneRenderer::DrawShadowMap(const engine::RenderList& list, const engine::
     };
     depth_.Use();
     SetMat4(depthLightViewProj_, lightViewProj_);
-    // Plain casters first, then the skinned ones: a change of program is what costs most per draw
-    // on a software renderer (it validates the whole pipeline again).
     casters_.clear();
     for (const engine::MeshDraw& md : list.meshes) {
         // Solid things cast; glass, glows and effects do not, nor the ground, which only receives
@@ -512,22 +509,17 @@ void SceneRenderer::DrawShadowMap(const engine::RenderList& list, const engine::
             continue;
         casters_.push_back(&md);
     }
-    std::stable_partition(casters_.begin(), casters_.end(), [](const engine::MeshDraw* md) { return md->boneCount == 0; });
-    bool skinnedInUse = false;
     for (const engine::MeshDraw* caster_ : casters_) {
         const engine::MeshDraw& md = *caster_;
         const std::shared_ptr<const engine::Mesh>& caster = md.shadowMesh ? md.shadowMesh : md.mesh;
         GpuMesh* g = Prepare(caster);
         const engine::SubMesh& sm = caster->subMesh(md.shadowMesh ? 0 : md.subMesh);
         if (sm.indexCount == 0) continue;
-        const bool skinned = md.boneCount > 0 && g->skinned;
-        if (skinned != skinnedInUse) {
-            (skinned ? depthSkinned_ : depth_).Use();
-            skinnedInUse = skinned;
-        }
-        if (skinned) depthSkinU_.Set(list, md);
-        SetMat4(skinned ? depthSkinnedModel_ : depthModel_, md.world);
-        glBindVertexArray(g->vao);
+        const GLuint vao = VertexArrayFor(md, *caster, *g);
+        if (vao == 0) continue;
+        SetMat4(depthModel_, md.world);
+        glFrontFace(Determinant3(md.world) < 0 ? GL_CCW : GL_CW);
+        glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.indexStart) * sizeof(uint32_t)));
         ++stats_.drawCalls;
@@ -566,9 +558,8 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    SetViewUniforms(litSkinned_, litSkinnedU_, list, view, shadows);
     SetViewUniforms(lit_, litU_, list, view, shadows);
-    litInUse_ = 0;
+    litInUse_ = true;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
 
@@ -585,11 +576,8 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
         Vec3 p{d->world.m[12], d->world.m[13], d->world.m[14]};
         return Vec3::Dot(p - view.position, view.forward);
     };
-    // Plain meshes, then skinned ones (one change of program), each group near to far.
-    std::sort(opaque_.begin(), opaque_.end(), [&](const engine::MeshDraw* a, const engine::MeshDraw* b) {
-        const bool sa = a->boneCount > 0, sb = b->boneCount > 0;
-        return sa != sb ? sb : depthOf(a) < depthOf(b);
-    });
+    std::sort(opaque_.begin(), opaque_.end(),
+              [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) < depthOf(b); });
     std::sort(transparent_.begin(), transparent_.end(),
               [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) > depthOf(b); });
 
@@ -599,7 +587,7 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     if (view.clearFlags == engine::CameraClearFlags::Skybox) {
         // At the far plane: only where nothing opaque was drawn.
         DrawSky(view);
-        litInUse_ = -1;
+        litInUse_ = false;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
     }
@@ -608,7 +596,7 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
         SetBlend(d->blend);
         DrawMesh(*d, view);
     }
-    litInUse_ = -1;
+    litInUse_ = false;
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
     if (timer) timer->Mark(RenderPass::Effects);
@@ -645,13 +633,15 @@ void SceneRenderer::SetViewUniforms(const GlProgram& p, const LitUniforms& u, co
     glUniform1i(u.shadowMap, 0);
 }
 
-const SceneRenderer::LitUniforms& SceneRenderer::UseLit(bool skinned) {
-    const int want = skinned ? 1 : 0;
-    if (litInUse_ != want) {
-        (skinned ? litSkinned_ : lit_).Use();
-        litInUse_ = want;
-    }
-    return skinned ? litSkinnedU_ : litU_;
+void SceneRenderer::UseLit() {
+    if (litInUse_) return;
+    lit_.Use();
+    litInUse_ = true;
+}
+
+GLuint SceneRenderer::VertexArrayFor(const engine::MeshDraw& d, const engine::Mesh& mesh, const GpuMesh& g) {
+    if (d.boneCount == 0 || !g.skinned) return g.vao;
+    return skinned_.Get(*drawing_, static_cast<size_t>(&d - drawing_->meshes.data()), mesh, g.vbo, g.ibo);
 }
 
 // How tall `d`'s mesh stands on the screen, in pixels of a viewport `viewHeight` high.
@@ -671,9 +661,10 @@ void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView
     GpuMesh* g = Prepare(mesh);
     const engine::SubMesh& sm = mesh->subMesh(coarse ? 0 : d.subMesh);
     if (sm.indexCount == 0) return;
-    const bool skinned = d.boneCount > 0 && g->skinned;
-    const LitUniforms& u = UseLit(skinned);
-    if (skinned) skinU_.Set(*drawing_, d);
+    const GLuint vao = VertexArrayFor(d, *mesh, *g);
+    if (vao == 0) return;
+    UseLit();
+    const LitUniforms& u = litU_;
     SetMat4(u.model, d.world);
     float nm[9];
     NormalMatrix(d.world, nm);
@@ -684,7 +675,7 @@ void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView
     glUniform1i(u.surface, static_cast<int>(d.surface));
     // Our triangles are clockwise from the front; a mirroring scale turns them around.
     glFrontFace(Determinant3(d.world) < 0 ? GL_CCW : GL_CW);
-    glBindVertexArray(g->vao);
+    glBindVertexArray(vao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(sm.indexStart) * sizeof(uint32_t)));
     ++stats_.drawCalls;

@@ -21,6 +21,7 @@ struct SceneStats {
     int drawCalls = 0;
     int triangles = 0;
     int uploads = 0; // meshes sent to the GPU this frame (new or edited)
+    int skinned = 0; // skinned meshes bent on the CPU and streamed this frame
     int cachedMeshes = 0;
 };
 
@@ -60,7 +61,7 @@ private:
     void Evict();
     static void SetBlend(engine::BlendMode mode);
 
-    // Where the lit programs (plain and skinned) keep their uniforms.
+    // Where the lit program keeps its uniforms.
     struct LitUniforms {
         GLint model = -1, normal = -1, viewProj = -1, color = -1, emission = -1, unlit = -1, surface = -1;
         GLint lightDir = -1, lightColor = -1, camPos = -1, skyAmbient = -1, groundAmbient = -1, fogColor = -1;
@@ -70,14 +71,17 @@ private:
     // The view's light, camera, haze and shadow map for one lit program.
     void SetViewUniforms(const GlProgram& p, const LitUniforms& u, const engine::RenderList& list, const engine::RenderView& view,
                          bool shadows) const;
-    // Switches to the program a draw needs (skinned or not), if it is not the one in use.
-    const LitUniforms& UseLit(bool skinned);
+    // Switches to the lit program if another is in use.
+    void UseLit();
+    // The vertex array that draws `mesh` for `d`: its own, or for a skinned draw the one its
+    // bones bent this frame (0: cannot be drawn).
+    GLuint VertexArrayFor(const engine::MeshDraw& d, const engine::Mesh& mesh, const GpuMesh& g);
 
-    GlProgram lit_, litSkinned_, color_, sky_, particle_, depth_, depthSkinned_;
-    LitUniforms litU_, litSkinnedU_;
-    SkinningUniforms skinU_, depthSkinU_;
-    GLint depthModel_ = -1, depthLightViewProj_ = -1, depthSkinnedModel_ = -1, depthSkinnedLightViewProj_ = -1;
-    int litInUse_ = -1; // 0 plain, 1 skinned, -1 another program
+    GlProgram lit_, color_, sky_, particle_, depth_;
+    LitUniforms litU_;
+    SkinnedBuffers skinned_;
+    GLint depthModel_ = -1, depthLightViewProj_ = -1;
+    bool litInUse_ = false;
     const engine::RenderList* drawing_ = nullptr;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     bool shadowReady_ = false;

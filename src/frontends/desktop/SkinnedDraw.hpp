@@ -1,39 +1,64 @@
 #pragma once
-// The desktop renderer's skinned draw path: vertex shaders that blend each vertex's bones (up
-// to three, linear blend skinning on the GPU) before the usual lighting or shadow depth, the
-// vertex layout that carries bone indices and weights, and the per-draw bone uniforms. A bone's
-// glow rides in the bottom row of its matrix (an affine matrix's row is 0 0 0 1), so blending
-// the matrices blends the glows too and the shader fetches no more per bone.
+// The desktop renderer's skinned draw path: each frame, the first time a pass asks for a skinned
+// draw's mesh, its vertices are blended on the CPU (CpuSkinning) into a streamed vertex buffer;
+// the shadow pass and the scene pass then draw that buffer with the plain shaders, the mesh's
+// colours and triangles read from its ordinary static buffers. A body drawn with its coarse mesh
+// in both passes is skinned once.
 
+#include "frontends/desktop/CpuSkinning.hpp"
 #include "frontends/desktop/GlProgram.hpp"
 #include "platform/render/RenderList.hpp"
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace ragdoll::desktop {
 
-// Same inputs and outputs as the plain lit vertex shader, with the bones in front.
-extern const char* const kSkinnedLitVs;
-extern const char* const kSkinnedDepthVs;
-
-// Floats per vertex of a skinned mesh: position, normal, colour, then the bone indices and weights.
-inline constexpr int kSkinnedVertexFloats = 10 + 2 * engine::BoneWeight::kSlots;
+// Floats per vertex of a mesh's static buffer: position, normal, colour.
 inline constexpr int kPlainVertexFloats = 10;
+// Attribute 3 of the lit shader: the glow a skinned vertex carries (0 for plain meshes, whose
+// buffers do not feed it).
+inline constexpr GLuint kGlowAttribute = 3;
 
-// Attribute pointers for the bound buffer: 0 position, 1 normal, 2 colour, and for a skinned
-// mesh 3 bones and 4 weights.
-void SetVertexLayout(bool skinned);
-// Appends one vertex's bone indices and weights.
-void AppendSkinning(std::vector<float>& out, const engine::BoneWeight& w);
+// Attribute pointers 0 position, 1 normal, 2 colour for the bound static buffer.
+void SetPlainVertexLayout();
 
-struct SkinningUniforms {
-    GLint bones = -1;
-    void Find(const GlProgram& program);
-    // The draw's bone matrices, each with its glow in the bottom row.
-    void Set(const engine::RenderList& list, const engine::MeshDraw& d);
+class SkinnedBuffers {
+public:
+    SkinnedBuffers() = default;
+    ~SkinnedBuffers();
+    SkinnedBuffers(const SkinnedBuffers&) = delete;
+    SkinnedBuffers& operator=(const SkinnedBuffers&) = delete;
+
+    // Forgets last frame's buffers (their storage is reused).
+    void BeginFrame();
+    // The vertex array that draws `mesh` bent by the bones of draw `drawIndex` of `list`, with
+    // the mesh's static buffer `staticVbo` (plain layout) and index buffer `ibo`: skinned and
+    // uploaded on the first call this frame for that draw and mesh. 0 when the mesh leans on
+    // bones the draw does not carry.
+    GLuint Get(const engine::RenderList& list, size_t drawIndex, const engine::Mesh& mesh, GLuint staticVbo, GLuint ibo);
+    // Drops the flat copies of meshes not skinned for a while.
+    void Evict();
+
+    int skinnedThisFrame() const { return used_; }
 
 private:
-    std::vector<engine::Mat4> packed_;
+    struct Slot {
+        GLuint vao = 0, vbo = 0;
+        size_t draw = 0;
+        uint64_t mesh = 0;
+    };
+    struct Source {
+        SkinSource data;
+        int64_t lastFrame = 0;
+    };
+
+    std::vector<Slot> slots_;
+    int used_ = 0;
+    int64_t frame_ = 0;
+    std::unordered_map<uint64_t, Source> sources_;
+    std::vector<float> stream_;
 };
 
 } // namespace ragdoll::desktop

@@ -242,6 +242,14 @@ void Mesh::RecalculateBounds() {
 }
 
 bool Mesh::IsDrawable() const {
+    // Asked for every draw of every frame; the answer only changes with an edit.
+    if (drawableVersion_ == version_) return drawable_;
+    drawableVersion_ = version_;
+    drawable_ = CheckDrawable();
+    return drawable_;
+}
+
+bool Mesh::CheckDrawable() const {
     size_t n = vertices_.size();
     if (!normals_.empty() && normals_.size() != n) return false;
     if (!uv_.empty() && uv_.size() != n) return false;

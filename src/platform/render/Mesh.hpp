@@ -133,8 +133,12 @@ public:
     static std::shared_ptr<Mesh> GetPrimitive(PrimitiveType type);
 
 private:
+    bool CheckDrawable() const;
+
     uint64_t id_;
     uint64_t version_ = 1;
+    mutable uint64_t drawableVersion_ = 0; // the version IsDrawable last checked
+    mutable bool drawable_ = false;
     bool dynamic_ = false;
     std::vector<Vec3> vertices_;
     std::vector<Vec3> normals_;
