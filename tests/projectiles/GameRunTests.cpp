@@ -1,8 +1,6 @@
 // Projectiles in the real game: the shipped gameplay scene with Level25 loaded through the level
 // flow, a bullet fired from the level's spawn point as a weapon fires it.
 
-#include "app/TestFolder.hpp"
-#include "frontends/app/GameApp.hpp"
 #include "game/attacks/Bullet.hpp"
 #include "game/attacks/CollisionDetector.hpp"
 #include "game/progress/GlobalThread.hpp"
@@ -16,6 +14,7 @@
 #include "platform/core/World.hpp"
 #include "platform/render/Mesh.hpp"
 #include "services/ads/InGameAd.hpp"
+#include "support/GameRun.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,27 +35,19 @@ int LevelIndex(const std::string& name) {
     return -1;
 }
 
-class ProjectileGame : public ::testing::Test {
+class ProjectileGame : public teststage::GameRun<> {
 protected:
-    apptest::TestFolder folder;
-    engine::ScopedLogCapture log;
-    std::unique_ptr<ragdoll::GameApp> app;
-
     void SetUp() override {
-        game::GlobalThread::ResetStatics();
+        GameRun::SetUp();
         game::InGameAd::ModeShown = true; // a returning player: the mode screen stays shut
         const int level = LevelIndex("Level25");
         ASSERT_GE(level, 0) << "Level25 is in the level list";
         ragdoll::LaunchOptions o;
-        o.headless = true;
-        o.contentDir = RAGDOLL_CONTENT_DIR;
-        o.dataDir = folder / "data";
         o.seed = 3;
         o.offline = true;
         o.prefs = {{"LevelNum", level}, {"FirstUse", 1}};
-        std::string error;
-        app = ragdoll::GameApp::Create(o, error);
-        ASSERT_TRUE(app) << error;
+        Launch(std::move(o));
+        if (HasFatalFailure()) return;
         // Level loads run on a worker thread in real time: give each frame without one a moment.
         for (int i = 0; i < 600 && !LevelIn(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -64,10 +55,6 @@ protected:
         }
         ASSERT_TRUE(LevelIn());
         Play(1); // the ragdolls stand
-    }
-    void TearDown() override {
-        if (HasFailure())
-            for (const auto& r : log->Records()) std::cerr << "  [" << r.frame << "] " << r.text << "\n";
     }
     static bool LevelIn() {
         auto* session = game::GamePlayManager::Instance.get();

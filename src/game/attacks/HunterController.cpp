@@ -1,6 +1,7 @@
 #include "game/attacks/HunterController.hpp"
 
 #include "game/attacks/AttackHost.hpp"
+#include "game/attacks/HandLineRetract.hpp"
 #include "game/attacks/ReachSteps.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/ragdoll/characterscript.hpp"
@@ -19,8 +20,6 @@ namespace game {
 
 namespace {
 
-constexpr float kRetractSpeedFactor = 5;
-constexpr const char* kThrowBool = "hunterThrowAnimatorBool";
 
 bool InMode(const engine::World& world) { return AttackHost::InMode(world, GameMode::Hunter) != nullptr; }
 bool Acting(const engine::World& world) { return AttackHost::Acting(world, GameMode::Hunter) != nullptr; }
@@ -110,7 +109,7 @@ void HunterController::UpdateTargetPosition_Web() { AimWhileHeld(world(), select
 void HunterController::ThrowHunter() {
     if (!hunterThrowAnimatorBool) {
         hunterThrowAnimatorBool = true;
-        if (hunterThrow) hunterThrow->SetBool(kThrowBool, true);
+        if (hunterThrow) hunterThrow->SetBool(kHandThrowBool, true);
         if (hunterLoop) hunterLoop->SetActive(false);
         PlaySound("HunterThrow", 0.7f, false);
         if (SoundsManager* sounds = SoundsManager::Instance.get()) sounds->PlayWhipThrowSound();
@@ -169,27 +168,7 @@ void HunterController::StartRetract() {
 
 engine::Routine HunterController::RetractKickObject_Hunter() {
     maxRange = OriginalRange;
-    isHunting = false;
-    isHunterRetracting = true;
-    engine::Transform* line = whipLine();
-    if (line) line->gameObject().SetActive(false);
-    hunterThrowAnimatorBool = false;
-    if (hunterThrow) hunterThrow->SetBool(kThrowBool, false);
-
-    // The rest position is compared as a world point: the hidden line only takes a while.
-    while (StepHome(line, originalPosition, kRetractSpeedFactor * moveSpeed * world().time().deltaTime)) {
-        co_await engine::Wait::NextFrame();
-        line = whipLine();
-    }
-    if (line) {
-        line->SetLocalPosition(originalPosition);
-        line->SetLocalScale(restLineScale_); // the whip coils back to its rest length
-    }
-    if (selectedObject) selectedObject->SetEulerAngles(originalEulerAngles);
-    currentTarget = nullptr;
-    isHunterRetracting = false;
-    if (line) line->gameObject().SetActive(true);
-    if (hunterLoop) hunterLoop->SetActive(true);
+    return RetractHandLine(*this, &HunterController::whipLine, restLineScale_);
 }
 
 // --- diagnostics and scene bindings --------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "game/attacks/AttackHost.hpp"
 #include "game/attacks/Bullet.hpp"
+#include "game/attacks/HandLineRetract.hpp"
 #include "game/attacks/KnifeController.hpp"
 #include "game/attacks/ReachSteps.hpp"
 #include "game/attacks/ShurikenController.hpp"
@@ -22,8 +23,6 @@ namespace game {
 
 namespace {
 
-constexpr float kRetractSpeedFactor = 5;
-constexpr const char* kThrowBool = "hunterThrowAnimatorBool";
 
 bool ControlsOff(const engine::World& world) {
     const AttackHost* session = AttackHost::Of(world);
@@ -129,7 +128,7 @@ void ThrownWeapon::UpdateTargetPosition_Web() {
 void ThrownWeapon::ThrowHunter() {
     if (!hunterThrowAnimatorBool) {
         hunterThrowAnimatorBool = true;
-        if (hunterThrow) hunterThrow->SetBool(kThrowBool, true);
+        if (hunterThrow) hunterThrow->SetBool(kHandThrowBool, true);
         if (hunterLoop) hunterLoop->SetActive(false);
         Launch();
         PlaySound("HunterThrow", 0.7f, false);
@@ -175,27 +174,7 @@ void ThrownWeapon::StartRetract() {
 }
 
 engine::Routine ThrownWeapon::RetractKickObject_Hunter() {
-    isHunting = false;
-    isHunterRetracting = true;
-    engine::Transform* line = aimLine();
-    if (line) line->gameObject().SetActive(false);
-    hunterThrowAnimatorBool = false;
-    if (hunterThrow) hunterThrow->SetBool(kThrowBool, false);
-
-    // The rest position is compared as a world point: the hidden line only takes a while.
-    while (StepHome(line, originalPosition, kRetractSpeedFactor * moveSpeed * world().time().deltaTime)) {
-        co_await engine::Wait::NextFrame();
-        line = aimLine();
-    }
-    if (line) {
-        line->SetLocalPosition(originalPosition);
-        line->SetLocalScale(restLineScale_);
-    }
-    if (selectedObject) selectedObject->SetEulerAngles(originalEulerAngles);
-    currentTarget = nullptr;
-    isHunterRetracting = false;
-    if (line) line->gameObject().SetActive(true);
-    if (hunterLoop) hunterLoop->SetActive(true);
+    return RetractHandLine(*this, &ThrownWeapon::aimLine, restLineScale_);
 }
 
 // --- diagnostics ---------------------------------------------------------------------------------
