@@ -184,6 +184,9 @@ json Startup() {
 
 // Bot play of `seconds` of game time from level `levelIndex` (kicking, the default mode), after
 // `warmUp` seconds: frame time over the physics step's, game time over real time, peak memory.
+// The frame figure is that of the frames of play: a frame that builds a level (over 100 object
+// trees changed: the next level's objects instantiated, the last one's destroyed) is a load, not
+// a frame of play, and is left out of both sides; "frame_over_physics_all" keeps every frame.
 json LevelPlay(int levelIndex, double warmUp, double seconds) {
     TempFolder folder;
     auto o = BotOptions(folder.path);
@@ -192,17 +195,38 @@ json LevelPlay(int levelIndex, double warmUp, double seconds) {
     for (double t = 0; t < warmUp; t += kDt) app->Frame(kDt);
     auto& physics = app->world().System<engine::PhysicsSystem>();
     physics.ResetStepTimes();
+    auto stepSeconds = [&] {
+        const engine::PhysicsStepTimes& st = physics.stepTimes();
+        return st.sync + st.simulate + st.writeBack + st.events;
+    };
+    constexpr uint64_t kLoadChanges = 100;
     const int64_t frames = static_cast<int64_t>(seconds / kDt);
-    Clock::time_point start = Clock::now();
-    for (int64_t i = 0; i < frames; ++i) app->Frame(kDt);
-    double real = SecondsSince(start);
-    const engine::PhysicsStepTimes& st = physics.stepTimes();
-    double step = st.sync + st.simulate + st.writeBack + st.events;
+    double real = 0, loadReal = 0, loadStep = 0;
+    int loads = 0;
+    for (int64_t i = 0; i < frames; ++i) {
+        const uint64_t changes = engine::GameObject::HierarchyChangeCount();
+        const double step0 = stepSeconds();
+        Clock::time_point start = Clock::now();
+        app->Frame(kDt);
+        const double frame = SecondsSince(start);
+        real += frame;
+        if (engine::GameObject::HierarchyChangeCount() - changes > kLoadChanges) {
+            ++loads;
+            loadReal += frame;
+            loadStep += stepSeconds() - step0;
+        }
+    }
+    const double step = stepSeconds();
+    const int64_t steps = physics.stepTimes().steps;
     std::string error;
     app->Shutdown(error);
-    return {{"frame_over_physics", step > 0 ? real / step : 0},
+    const double playStep = step - loadStep;
+    return {{"frame_over_physics", playStep > 0 ? (real - loadReal) / playStep : 0},
+            {"frame_over_physics_all", step > 0 ? real / step : 0},
+            {"level_builds", loads},
+            {"level_build_share", real > 0 ? loadReal / real : 0},
             {"game_seconds_per_second", real > 0 ? static_cast<double>(frames) * kDt / real : 0},
-            {"physics_steps", st.steps},
+            {"physics_steps", steps},
             {"peak_rss_mib", StatusKiB("VmHWM") / 1024}};
 }
 
@@ -317,23 +341,29 @@ double Median(std::vector<double> v) {
 
 double Number(const json& j, const char* key) { return j.is_object() && j.contains(key) ? j[key].get<double>() : -1; }
 
-void Usage() { std::cout << "ragdoll-bench [--json FILE] [--quick]\n"; }
+void Usage() {
+    std::cout << "ragdoll-bench [--json FILE] [--quick] [--only PARTS]\n"
+                 "  PARTS: a comma-separated list of startup, levels, hundred, kick, overhead (default: all)\n";
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::string jsonFile;
     bool quick = false;
+    std::string only; // the parts to run, comma-separated; empty: all
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--json" && i + 1 < argc) jsonFile = argv[++i];
         else if (a == "--quick") quick = true;
+        else if (a == "--only" && i + 1 < argc) only = "," + std::string(argv[++i]) + ",";
         else {
             Usage();
             return a == "--help" ? 0 : 2;
         }
     }
 
+    auto runs = [&](const char* part) { return only.empty() || only.find("," + std::string(part) + ",") != std::string::npos; };
     json figures = json::object();
     json notes = json::object();
     auto note = [&](const char* what, const json& j) {
@@ -344,20 +374,24 @@ int main(int argc, char** argv) {
     };
 
     std::vector<double> startups;
-    for (int i = 0; i < (quick ? 3 : 7); ++i) {
+    for (int i = 0; runs("startup") && i < (quick ? 3 : 7); ++i) {
         json s = InChild(Startup);
         note("startup", s);
         if (Number(s, "seconds") >= 0) startups.push_back(Number(s, "seconds"));
     }
-    figures["startup_seconds_headless"] = Median(startups);
+    if (runs("startup")) figures["startup_seconds_headless"] = Median(startups);
 
-    std::vector<double> overPhysics, speedTypical, speedHeaviest, peak;
-    for (int i = 0; i < (quick ? 1 : 3); ++i) {
+    std::vector<double> overPhysics, overPhysicsAll, buildShare, speedTypical, speedHeaviest, peak;
+    std::vector<double> builds;
+    for (int i = 0; runs("levels") && i < (quick ? 1 : 3); ++i) {
         // Level 5 (index 4): five ragdolls, the size most levels have.
         json typical = InChild([] { return LevelPlay(4, 2, 20); });
         note("typical level", typical);
         if (Number(typical, "frame_over_physics") > 0) {
             overPhysics.push_back(Number(typical, "frame_over_physics"));
+            overPhysicsAll.push_back(Number(typical, "frame_over_physics_all"));
+            builds.push_back(Number(typical, "level_builds"));
+            buildShare.push_back(Number(typical, "level_build_share"));
             speedTypical.push_back(Number(typical, "game_seconds_per_second"));
             peak.push_back(Number(typical, "peak_rss_mib"));
         }
@@ -366,24 +400,34 @@ int main(int argc, char** argv) {
         note("heaviest level", heaviest);
         if (Number(heaviest, "game_seconds_per_second") > 0) speedHeaviest.push_back(Number(heaviest, "game_seconds_per_second"));
     }
-    figures["frame_over_physics_typical"] = Median(overPhysics);
-    figures["game_seconds_per_second_typical"] = Median(speedTypical);
-    figures["game_seconds_per_second_heaviest"] = Median(speedHeaviest);
-    figures["peak_rss_mib_level"] = Median(peak);
+    if (runs("levels")) {
+        figures["frame_over_physics_typical"] = Median(overPhysics);
+        figures["game_seconds_per_second_typical"] = Median(speedTypical);
+        figures["game_seconds_per_second_heaviest"] = Median(speedHeaviest);
+        figures["peak_rss_mib_level"] = Median(peak);
+    }
 
-    json hundred = InChild(HundredLevels);
-    note("hundred levels", hundred);
-    figures["rss_growth_level10_to_level100"] = hundred.contains("rss_growth") ? hundred["rss_growth"] : json(nullptr);
-    figures["main_thread_store_syncs_per_minute"] = Number(hundred, "syncs_per_minute");
-    if (hundred.contains("levels_won") && hundred["levels_won"].get<int>() < 100)
-        notes["hundred levels"] = "the bot won only " + hundred["levels_won"].dump() + " levels";
+    json hundred = json::object();
+    if (runs("hundred")) {
+        hundred = InChild(HundredLevels);
+        note("hundred levels", hundred);
+        figures["rss_growth_level10_to_level100"] = hundred.contains("rss_growth") ? hundred["rss_growth"] : json(nullptr);
+        figures["main_thread_store_syncs_per_minute"] = Number(hundred, "syncs_per_minute");
+        if (hundred.contains("levels_won") && hundred["levels_won"].get<int>() < 100)
+            notes["hundred levels"] = "the bot won only " + hundred["levels_won"].dump() + " levels";
+    }
 
-    json kick = InChild(KickAllocations);
-    note("kick allocations", kick);
-    figures["allocations_per_frame_kick"] = Number(kick, "per_frame");
+    json kick = json::object();
+    if (runs("kick")) {
+        kick = InChild(KickAllocations);
+        note("kick allocations", kick);
+        figures["allocations_per_frame_kick"] = Number(kick, "per_frame");
+    }
 
-    std::map<int, double> ratios = OverheadRatios(quick ? 0.5 : 2.0);
-    for (int n : {1, 10, 50}) figures["frame_overhead_vs_bullet_" + std::to_string(n)] = ratios.count(n) ? ratios[n] : -1;
+    if (runs("overhead")) {
+        std::map<int, double> ratios = OverheadRatios(quick ? 0.5 : 2.0);
+        for (int n : {1, 10, 50}) figures["frame_overhead_vs_bullet_" + std::to_string(n)] = ratios.count(n) ? ratios[n] : -1;
+    }
 
     struct Row {
         const char* key;
@@ -404,7 +448,7 @@ int main(int argc, char** argv) {
               << "goal\n";
     for (const Row& r : rows) {
         std::cout << std::left << std::setw(36) << r.key << std::setw(12);
-        const json& v = figures[r.key];
+        const json v = figures.value(r.key, json(nullptr));
         if (v.is_number()) {
             std::ostringstream s;
             s << std::fixed << std::setprecision(3) << v.get<double>();
@@ -414,11 +458,16 @@ int main(int argc, char** argv) {
         }
         std::cout << r.goal << "\n";
     }
-    std::cout << "(kick frames: " << kick.value("steady_worst_frame", 0) << " allocations in the worst steady one; "
+    if (runs("kick") && runs("hundred"))
+        std::cout << "(kick frames: " << kick.value("steady_worst_frame", 0) << " allocations in the worst steady one; "
               << std::fixed << std::setprecision(1) << kick.value("per_frame_all", 0.0) << " a frame over every frame played, "
               << kick.value("level_builds", 0) << " level builds among them, the worst " << kick.value("worst_frame", 0)
               << "; hundred levels: " << hundred.value("levels_won", 0) << " won in " << std::fixed
               << std::setprecision(0) << hundred.value("game_seconds", 0.0) << " s of game time)\n";
+    if (runs("levels") && !overPhysics.empty())
+        std::cout << "(typical level: " << std::fixed << std::setprecision(3) << Median(overPhysicsAll)
+                  << " frame over physics with the frames that build a level, " << std::setprecision(0) << Median(builds)
+                  << " such frames taking " << std::setprecision(1) << Median(buildShare) * 100 << " % of the time)\n";
     for (auto& [k, v] : notes.items()) std::cout << "note: " << k << ": " << v.dump() << "\n";
 
     if (!jsonFile.empty()) {

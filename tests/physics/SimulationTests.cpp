@@ -197,6 +197,27 @@ TEST_F(SimulationTests, IgnoredLayersAndIgnoredColliderPairsPassThrough) {
     EXPECT_LT(c.transform().position().y, -2);
 }
 
+TEST_F(SimulationTests, AnIgnoredPairEndsWhenLiftedAndHoldsForCollidersSwitchedOnLater) {
+    BoxCollider& floor = *Floor().GetComponent<BoxCollider>();
+    // Ignored and then no longer: it lands.
+    GameObject& lifted = Box("Lifted", {3, 2, 0});
+    Body(lifted);
+    Physics::IgnoreCollision(floor, *lifted.GetComponent<BoxCollider>());
+    Physics::IgnoreCollision(floor, *lifted.GetComponent<BoxCollider>(), false);
+    // Ignored while both colliders are off: the pair still passes through once they are on.
+    GameObject& late = Box("Late", {-3, 2, 0});
+    Body(late);
+    Steps(1);
+    late.GetComponent<BoxCollider>()->SetEnabled(false);
+    floor.SetEnabled(false);
+    Physics::IgnoreCollision(floor, *late.GetComponent<BoxCollider>());
+    floor.SetEnabled(true);
+    late.GetComponent<BoxCollider>()->SetEnabled(true);
+    Steps(60);
+    EXPECT_NEAR(lifted.transform().position().y, 0.5f, 0.05f);
+    EXPECT_LT(late.transform().position().y, -2);
+}
+
 TEST_F(SimulationTests, IgnoredPairsAreFoundFromEitherSideHoweverManyPartnersOneHas) {
     // The hub ignores more partners than a short list holds; each partner ignores only the hub.
     BoxCollider& hub = *Box("Hub", {0, 0, 0}).GetComponent<BoxCollider>();

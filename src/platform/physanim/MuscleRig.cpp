@@ -236,8 +236,8 @@ void MuscleRig::FixedUpdate() {
     ApplyInternalCollisions();
     float dt = world().time().fixedDeltaTime;
     if (!(dt > 0)) return;
-    PhysicsSystem* physics = world().GetSystem<PhysicsSystem>();
-    Vec3 gravity = physics ? physics->gravity() : Vec3{0, -9.81f, 0};
+    if (!physics_) physics_ = world().GetSystem<PhysicsSystem>();
+    Vec3 gravity = physics_ ? physics_->gravity() : Vec3{0, -9.81f, 0};
     StepScratch& scratch = Scratch(muscles.size());
     std::vector<TargetPose>& poses = scratch.targets;
     std::vector<BodyState>& bodyStates = scratch.bodies;

@@ -28,6 +28,7 @@
 namespace engine {
 
 class ConfigurableJoint;
+class PhysicsSystem;
 class Rigidbody;
 
 // Per-muscle settings, each multiplying the rig's own.
@@ -38,7 +39,7 @@ struct MuscleProps {
 };
 
 struct Muscle {
-    std::string name; // the physical bone's object name
+    // What each physics step reads comes first; the name, read only when setting up, last.
     Ref<Rigidbody> rigidbody;
     Ref<ConfigurableJoint> joint; // null for the root muscle
     Ref<Transform> target;        // the animated bone this one follows
@@ -59,6 +60,8 @@ struct Muscle {
     bool hasLastTarget = false;
     float appliedSpring = -1, appliedDamper = -1;
     Quat appliedTarget{0, 0, 0, 0}; // none yet
+
+    std::string name; // the physical bone's object name
 };
 
 // Content lists muscles as {"name": "mixamorig:LeftArm", "rigidbody": "#leftArm",
@@ -130,6 +133,7 @@ private:
     static StepScratch& Scratch(size_t muscles);
     bool ready_ = false;
     bool appliedInternalCollisions_ = true; // physics default: everything collides
+    PhysicsSystem* physics_ = nullptr;      // the world's, once found (systems stay for the world's life)
 };
 
 } // namespace engine

@@ -190,6 +190,7 @@ void PhysicsSystem::Impl::AddCollider(Collider& c) {
     p.version = c.transform().changeVersion();
     p.body = FindBody(c.transform());
     c.proxy_ = &p;
+    LinkIgnoredPartners(&c);
     byId[p.id] = &p;
     colliders.push_back(std::move(owned));
     polledCollidersDirty = true;

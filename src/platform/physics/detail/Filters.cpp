@@ -33,14 +33,28 @@ bool PhysicsSystem::Impl::ObjectsMayCollide(const btCollisionObject& a, const bt
     if (!sa.body && !sb.body) return false;          // two static colliders never meet
     if (sa.body && sa.body == sb.body) return false; // parts of one body
     if (!(sa.bits & sb.mask) || !(sb.bits & sa.mask)) return false;
-    if (sa.single && sb.single && IsIgnored(sa.single->collider, sb.single->collider)) return false;
+    if (sa.single && sb.single && IsIgnored(*sa.single, *sb.single)) return false;
     return true;
 }
 
 bool PhysicsSystem::Impl::CollidersMayCollide(const ColliderProxy& a, const ColliderProxy& b) const {
     if (a.body && a.body == b.body) return false;
     if (!(LayerMaskRow(a.layer) & (1u << b.layer))) return false;
-    return !IsIgnored(a.collider, b.collider);
+    return !IsIgnored(a, b);
+}
+
+bool PhysicsSystem::Impl::IsIgnored(const ColliderProxy& a, const ColliderProxy& b) const {
+    const std::vector<const Collider*>* partners = a.ignoredPartners;
+    if (!partners) return false;
+    if (partners->size() <= 32) return std::find(partners->begin(), partners->end(), b.collider) != partners->end();
+    return IsIgnored(a.collider, b.collider);
+}
+
+void PhysicsSystem::Impl::LinkIgnoredPartners(const Collider* c) {
+    ColliderProxy* p = c->proxy();
+    if (!p || p->impl != this) return;
+    auto it = ignoredPartners.find(c);
+    p->ignoredPartners = it == ignoredPartners.end() ? nullptr : &it->second;
 }
 
 bool PhysicsSystem::Impl::IsIgnored(const Collider* a, const Collider* b) const {
@@ -77,6 +91,7 @@ void PhysicsSystem::Impl::SetIgnoreCollision(const Collider& a, const Collider& 
         unlink(y, x);
     }
     for (const Collider* c : {x, y}) {
+        LinkIgnoredPartners(c);
         ColliderProxy* p = c->proxy();
         if (!p) continue;
         if (p->object) p->refilter = true;
@@ -90,13 +105,17 @@ void PhysicsSystem::Impl::ForgetCollider(const Collider* c) {
     if (it == ignoredPartners.end()) return;
     std::vector<const Collider*> partners = std::move(it->second);
     ignoredPartners.erase(it);
+    LinkIgnoredPartners(c);
     for (const Collider* other : partners) {
         ignoredPairs.erase(c < other ? std::pair{c, other} : std::pair{other, c});
         auto o = ignoredPartners.find(other);
         if (o == ignoredPartners.end()) continue;
         auto& v = o->second;
         v.erase(std::remove(v.begin(), v.end(), c), v.end());
-        if (v.empty()) ignoredPartners.erase(o);
+        if (v.empty()) {
+            ignoredPartners.erase(o);
+            LinkIgnoredPartners(other);
+        }
     }
 }
 

@@ -111,6 +111,9 @@ struct ColliderProxy {
     // The collider's surface, copied here by its setters so new contact points skip the component.
     float friction = 0.6f;
     float bounciness = 0;
+    // The colliders it ignores (its list in Impl::ignoredPartners, whose nodes stay put), or
+    // null: the broadphase filter reads it here rather than look the collider up.
+    const std::vector<const Collider*>* ignoredPartners = nullptr;
 
     PhysicsSystem::Impl* impl = nullptr;
     Ref<Collider> ref;
@@ -275,6 +278,7 @@ public:
     void SetLayerCollision(int a, int b, bool collide);
     void SetIgnoreCollision(const Collider& a, const Collider& b, bool ignore);
     bool IsIgnored(const Collider* a, const Collider* b) const;
+    bool IsIgnored(const ColliderProxy& a, const ColliderProxy& b) const;
 
     // Filters, called by Bullet.
     bool ObjectsMayCollide(const btCollisionObject& a, const btCollisionObject& b) const;
@@ -389,6 +393,8 @@ private:
     // The step (Step.cpp).
     void MarkAllForRefilter();
     void CheckLayer(ColliderProxy& c);
+    // Points c's proxy (if it has one here) at c's list in ignoredPartners, or at none.
+    void LinkIgnoredPartners(const Collider* c);
     void SyncColliders(bool layersMayDiffer, std::vector<BodyProxy*>& rebuild);
     void SyncBodies(std::vector<BodyProxy*>& rebuild);
     void RefilterMarked();
