@@ -10,6 +10,7 @@
 #include "platform/content/Settings.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/render/Renderer.hpp"
 #include "platform/ui/Button.hpp"
 
 #include <nlohmann/json.hpp>
@@ -120,6 +121,9 @@ TEST_F(GameplayContent, TheSceneStartsTheFirstLevelWithItsHud) {
     EXPECT_EQ(GamePlayManager::Instance->RagDollsData, &flow->_leveldata->Ragdolls);
     EXPECT_EQ(flow->secondGunUnlockAfterLevels, 2) << "thresholds come from settings/session.json";
     EXPECT_EQ(GamePlayManager::Instance->currentVersion, 1);
+    // The aim marker is where the heads look, not a thing in the level: nothing draws it.
+    ASSERT_TRUE(GamePlayManager::Instance->Pointer);
+    EXPECT_TRUE(GamePlayManager::Instance->Pointer->gameObject().GetComponentsInChildren<engine::Renderer>().empty());
     for (const auto& r : log->Records())
         EXPECT_FALSE(r.level == engine::LogLevel::Error && r.text.find(".json") != std::string::npos) << r.text;
 
