@@ -238,6 +238,26 @@ TEST(MeshLibrary, NamedMeshesAreMadeOnTheFirstFrameThatIsGathered) {
     EXPECT_EQ(again, mesh) << "shared by everyone who names it";
 }
 
+// A run that draws makes them while the content that names them loads.
+TEST(MeshLibrary, ARunThatDrawsMakesNamedMeshesAsTheyAreFound) {
+    int made = 0;
+    MeshLibrary::Global().Register("TestArmMadeWhenFound", [&made] {
+        ++made;
+        return Arm();
+    });
+    MeshLibrary::Global().SetMakeWhenFound(true);
+    FieldReadContext ctx;
+    std::shared_ptr<Mesh> mesh;
+    const bool read = FieldCodec<std::shared_ptr<Mesh>>::Read("TestArmMadeWhenFound", mesh, ctx);
+    MeshLibrary::Global().SetMakeWhenFound(false);
+    ASSERT_TRUE(read) << ctx.error;
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(mesh->vertexCount(), Arm()->vertexCount()) << "made before it was handed out";
+    World world;
+    world.System<RenderSystem>().Collect();
+    EXPECT_EQ(made, 1) << "not made again on the first frame";
+}
+
 TEST_F(RenderFixture, ASkinnedDrawTakesItsMaterialsColourEachFrame) {
     // What a burning body's darkening and the colour sets rely on.
     GameObject& root = world.CreateObject("Arm");

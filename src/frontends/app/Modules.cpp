@@ -28,6 +28,7 @@
 #include "platform/physanim/RegisterPhysAnimTypes.hpp"
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/RegisterPhysicsTypes.hpp"
+#include "platform/render/MeshLibrary.hpp"
 #include "platform/render/RegisterRenderTypes.hpp"
 #include "platform/render/RenderSystem.hpp"
 #include "platform/sdk/AdsScenario.hpp"
@@ -63,6 +64,9 @@ void AddGameModules(ModuleList& modules) {
     modules.Add({"render", engine::RegisterRenderTypes, [](GameApp& app) {
                      // Headless nobody draws the frame's list; particles and trails still advance.
                      app.world().System<engine::RenderSystem>().SetCollectEnabled(!app.application().isHeadless());
+                     // A window makes the meshes content names while its scenes and levels load,
+                     // not on the first frame that shows them (a tenth of a second's hitch).
+                     engine::MeshLibrary::Global().SetMakeWhenFound(!app.application().isHeadless());
                  }});
 
     // --- game: its component types, so that content can name them ----------------------------

@@ -26,7 +26,8 @@ std::shared_ptr<Mesh> MeshLibrary::Find(std::string_view name) {
     Entry& e = it->second;
     if (!e.mesh) {
         e.mesh = std::make_shared<Mesh>(it->first);
-        pending_ = true;
+        if (makeWhenFound_) Make(e); // nobody holds it yet: no one can see it half made
+        else pending_ = true;
     }
     return e.mesh;
 }
@@ -49,6 +50,8 @@ void MeshLibrary::Make(Entry& e) {
 }
 
 void MeshLibrary::BuildPending() {
+    // Asked every drawn frame: no lock unless there is work (a loader may hold it while it makes).
+    if (!pending_) return;
     std::lock_guard lock(mutex_);
     if (!pending_) return;
     pending_ = false;

@@ -2,10 +2,13 @@
 // Meshes made in code that content names ("HumanoidBody"): each is registered with a recipe at
 // start-up and handed out at once as a shared, empty mesh, then made the first time a frame is
 // gathered for drawing. Runs that draw nothing (headless) never pay for making them; nothing
-// but a renderer should read such a mesh.
+// but a renderer should read such a mesh. A run that draws asks for them to be made as they are
+// handed out instead, that is while the scene or level that names them loads (on the loader's
+// thread when it reads there), not on the first frame that shows them.
 
 #include "platform/render/Mesh.hpp"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +33,8 @@ public:
     std::string NameOf(const std::shared_ptr<Mesh>& mesh) const;
     // Makes every mesh handed out and not made yet; cheap when there is none.
     void BuildPending();
+    // True: a mesh is made the first time it is found, before it is handed out (runs that draw).
+    void SetMakeWhenFound(bool make) { makeWhenFound_ = make; }
     // Finds the mesh and makes it now if it is not made yet (tests, tools).
     std::shared_ptr<Mesh> Build(std::string_view name);
 
@@ -43,7 +48,8 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, Entry, std::less<>> entries_;
-    bool pending_ = false;
+    std::atomic<bool> pending_ = false;
+    std::atomic<bool> makeWhenFound_ = false;
 };
 
 } // namespace engine
