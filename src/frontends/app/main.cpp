@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
                 else std::cout << "-";
             }
             std::cout << std::fixed << std::setprecision(2) << "\nWork a frame: update " << r.updateMs << " ms, drawing "
-                      << r.drawMs << " ms (the game thread's CPU " << r.threadCpuMs << " ms)\n"
+                      << r.drawMs << " ms (the swap " << r.swapMs << " ms; the game thread's CPU " << r.threadCpuMs << " ms)\n"
                       << std::defaultfloat << std::setprecision(6);
             if (!r.error.empty()) {
                 std::cerr << "ragdoll: " << r.error << "\n";

@@ -188,7 +188,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
     int64_t fpsWindowFrames = 0;
     OverlayInfo info;
     bool quit = false, minimized = false;
-    double updateTotal = 0, drawTotal = 0, cpuTotal = 0;
+    double updateTotal = 0, drawTotal = 0, swapTotal = 0, cpuTotal = 0;
 
     for (;;) {
         SDL_Event e;
@@ -329,7 +329,9 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
                 engine::Log::Error(shotError);
             }
         }
+        const double beforeSwap = Now();
         SDL_GL_SwapWindow(sdl.window);
+        swapTotal += Now() - beforeSwap;
         updateTotal += updated - frameStart;
         drawTotal += Now() - updated;
         cpuTotal += ThreadCpu() - cpuStart;
@@ -353,6 +355,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         const double perFrame = 1000.0 / static_cast<double>(result.frames);
         result.updateMs = updateTotal * perFrame;
         result.drawMs = drawTotal * perFrame;
+        result.swapMs = swapTotal * perFrame;
         result.threadCpuMs = cpuTotal * perFrame;
     }
     return result;

@@ -61,9 +61,10 @@ struct DesktopResult {
     // measured frames; < 0 when none was measured.
     std::array<double, kRenderPassCount> passMs{-1, -1, -1, -1, -1};
     // Milliseconds a frame on average before the wait for the frame-rate cap: the game's update,
-    // the drawing (to the swap), and the game thread's own CPU time in both (what is left when
-    // other programs take turns on the machine's cores).
-    double updateMs = 0, drawMs = 0, threadCpuMs = 0;
+    // the drawing (the swap included: on a software renderer the pixels are drawn when the frame
+    // is flushed, and it is shown), and the game thread's own CPU time in both (what is left
+    // when other programs take turns on the machine's cores).
+    double updateMs = 0, drawMs = 0, swapMs = 0, threadCpuMs = 0;
 };
 
 // Runs until the window is closed or the frame / time limit is reached. Never throws for a

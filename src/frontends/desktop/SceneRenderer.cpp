@@ -511,9 +511,9 @@ void SceneRenderer::DrawShadowMap(const engine::RenderList& list, const engine::
     }
     for (const engine::MeshDraw* caster_ : casters_) {
         const engine::MeshDraw& md = *caster_;
-        const std::shared_ptr<const engine::Mesh>& caster = md.shadowMesh ? md.shadowMesh : md.mesh;
+        const std::shared_ptr<const engine::Mesh>& caster = md.coarseMesh ? md.coarseMesh : md.mesh;
         GpuMesh* g = Prepare(caster);
-        const engine::SubMesh& sm = caster->subMesh(md.shadowMesh ? 0 : md.subMesh);
+        const engine::SubMesh& sm = caster->subMesh(md.coarseMesh ? 0 : md.subMesh);
         if (sm.indexCount == 0) continue;
         const GLuint vao = VertexArrayFor(md, *caster, *g);
         if (vao == 0) continue;
@@ -644,20 +644,21 @@ GLuint SceneRenderer::VertexArrayFor(const engine::MeshDraw& d, const engine::Me
     return skinned_.Get(*drawing_, static_cast<size_t>(&d - drawing_->meshes.data()), mesh, g.vbo, g.ibo);
 }
 
-// How tall `d`'s mesh stands on the screen, in pixels of a viewport `viewHeight` high.
-static float ScreenHeight(const engine::MeshDraw& d, const engine::RenderView& view, float viewHeight) {
+bool SceneRenderer::DrawsCoarse(const engine::MeshDraw& d, const engine::RenderView& view) {
+    if (!d.coarseMesh) return false;
+    // Pixels a metre of the mesh's space covers at its distance, up the viewport.
     const Vec3 at{d.world.m[12], d.world.m[13], d.world.m[14]};
     const float distance = std::max(0.1f, Vec3::Dot(at - view.position, view.forward));
-    const float height = d.world.MultiplyVector({0, d.mesh->bounds().size().y, 0}).Length();
-    return height * view.projection(1, 1) / distance * viewHeight * 0.5f;
+    const float scale = d.world.MultiplyVector({0, 1, 0}).Length();
+    return scale * view.projection(1, 1) / distance * view.pixelRect.height * 0.5f < kCoarsePixelsPerMetre;
 }
 
 void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView& view) {
-    // A skinned body small on the screen is drawn with its coarse (shadow) mesh: the same bones,
-    // a quarter of the triangles, the difference below what the pixels can show. Vertices are
-    // what a software renderer spends its main thread on.
-    const bool coarse = d.shadowMesh && d.boneCount > 0 && ScreenHeight(d, view, view.pixelRect.height) < kCoarseBodyPixels;
-    const std::shared_ptr<const engine::Mesh>& mesh = coarse ? d.shadowMesh : d.mesh;
+    // Small on the screen, a body, a head or an eye is drawn with its coarse mesh: a quarter of
+    // the triangles, the difference below what the pixels can show. Triangles are what a
+    // software renderer spends its main thread on.
+    const bool coarse = DrawsCoarse(d, view);
+    const std::shared_ptr<const engine::Mesh>& mesh = coarse ? d.coarseMesh : d.mesh;
     GpuMesh* g = Prepare(mesh);
     const engine::SubMesh& sm = mesh->subMesh(coarse ? 0 : d.subMesh);
     if (sm.indexCount == 0) return;

@@ -33,6 +33,8 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     bool Init(std::string& error);
+    // Whether `d` is drawn in `view` with its coarse mesh (it has one and is small there).
+    static bool DrawsCoarse(const engine::MeshDraw& d, const engine::RenderView& view);
     // Draws every view of `list` into the current framebuffer of the given size. With no camera
     // the screen is cleared to a neutral colour.
     void Draw(const engine::RenderList& list, int framebufferWidth, int framebufferHeight);
@@ -100,7 +102,9 @@ private:
 public:
     static constexpr int kShadowMapSize = 768;
     static constexpr float kShadowRadius = 11.0f;   // metres around the point the camera looks at
-    static constexpr float kCoarseBodyPixels = 260; // a skinned body shorter than this on screen uses its coarse mesh
+    // A draw with a coarse mesh uses it where a metre spans fewer pixels than this up the screen
+    // (a standing body, 1.66 m, then under 260 px).
+    static constexpr float kCoarsePixelsPerMetre = 156;
     static constexpr float kSmallestCaster = 0.05f; // metres of bounding radius; smaller casts nothing
 };
 

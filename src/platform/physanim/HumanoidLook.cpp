@@ -101,7 +101,7 @@ std::shared_ptr<Mesh> MakeBodyMesh(float cellSize) {
     return BuildBlendedBody(cellSize >= kShadowCell ? "HumanoidBodyShadow" : "HumanoidBody", BodyBindPose(), BodyParts(), s);
 }
 
-std::shared_ptr<Mesh> MakeHeadMesh() {
+std::shared_ptr<Mesh> MakeHeadMesh(bool coarse) {
     // Around the head collider's centre, a little larger than it (a friendly, cartoon head);
     // the face looks along +Z.
     std::vector<BodyBone> one(1);
@@ -122,10 +122,13 @@ std::shared_ptr<Mesh> MakeHeadMesh() {
     BlendedBodySettings s;
     s.blend = 0.03f;
     s.skinned = false;
-    return BuildRoundBody("HumanoidHead", p, down, 32, 22, s);
+    if (!coarse) return BuildRoundBody("HumanoidHead", p, down, 32, 22, s);
+    // The coarse copy sits a little inside the head, so that as its shadow it never pokes out.
+    s.inset = 0.003f;
+    return BuildRoundBody("HumanoidHeadCoarse", p, down, 16, 11, s);
 }
 
-std::shared_ptr<Mesh> MakeSmileMesh() {
+std::shared_ptr<Mesh> MakeSmileMesh(bool coarse) {
     // A curve through five points, the corners up, following the face's curve back.
     std::vector<BodyBone> one(1);
     std::vector<BodyPart> p;
@@ -138,18 +141,20 @@ std::shared_ptr<Mesh> MakeSmileMesh() {
         prev = at;
     }
     BlendedBodySettings s;
-    s.cellSize = 0.0034f;
+    s.cellSize = coarse ? 0.006f : 0.0034f;
     s.blend = 0.004f;
     s.skinned = false;
-    return BuildBlendedBody("HumanoidSmile", one, p, s);
+    return BuildBlendedBody(coarse ? "HumanoidSmileCoarse" : "HumanoidSmile", one, p, s);
 }
 
 void RegisterHumanoidMeshes() {
     MeshLibrary& lib = MeshLibrary::Global();
     lib.Register("HumanoidBody", [] { return MakeBodyMesh(kBodyCell); });
     lib.Register("HumanoidBodyShadow", [] { return MakeBodyMesh(kShadowCell); });
-    lib.Register("HumanoidHead", MakeHeadMesh);
-    lib.Register("HumanoidSmile", MakeSmileMesh);
+    lib.Register("HumanoidHead", [] { return MakeHeadMesh(false); });
+    lib.Register("HumanoidHeadCoarse", [] { return MakeHeadMesh(true); });
+    lib.Register("HumanoidSmile", [] { return MakeSmileMesh(false); });
+    lib.Register("HumanoidSmileCoarse", [] { return MakeSmileMesh(true); });
 }
 
 } // namespace engine::humanoid

@@ -6,7 +6,9 @@
 //   "HumanoidBodyShadow"  the same, coarser, for casting the body's shadow
 //   "HumanoidHead"  the head: skull, jaw, nose and ears, rigid, around the head's collider
 //                   (kHeadDrop below its centre: the face on the Eyes object goes with it)
+//   "HumanoidHeadCoarse"  the same, coarser, for its shadow and for a head small on the screen
 //   "HumanoidSmile" the mouth, a small curved stroke for the face
+//   "HumanoidSmileCoarse" the same, coarser, for a face small on the screen
 // The physics colliders stay as they are; these are looks only.
 
 #include "platform/math/Mat4.hpp"
@@ -34,8 +36,8 @@ inline constexpr float kShadowCell = 0.05f;
 inline constexpr float kHeadDrop = -0.025f;
 
 std::shared_ptr<Mesh> MakeBodyMesh(float cellSize = kBodyCell);
-std::shared_ptr<Mesh> MakeHeadMesh();
-std::shared_ptr<Mesh> MakeSmileMesh();
+std::shared_ptr<Mesh> MakeHeadMesh(bool coarse = false);
+std::shared_ptr<Mesh> MakeSmileMesh(bool coarse = false);
 
 } // namespace humanoid
 } // namespace engine

@@ -111,11 +111,13 @@ void AddCollider(GameObject& o, const BoneBody& b) {
 }
 
 void AddMesh(World& world, Transform& parent, const char* name, Vec3 at, std::shared_ptr<Mesh> mesh,
-             std::shared_ptr<Material> material, bool active, GameObject** out = nullptr, Renderer** renderer = nullptr) {
+             std::shared_ptr<Material> material, bool active, GameObject** out = nullptr, Renderer** renderer = nullptr,
+             std::shared_ptr<Mesh> coarse = nullptr) {
     GameObject& o = world.CreateObject(name, &parent);
     o.transform().SetLocalPosition(at);
     o.AddComponent<MeshFilter>().sharedMesh = std::move(mesh);
     auto& r = o.AddComponent<MeshRenderer>();
+    r.coarseMesh = std::move(coarse);
     r.SetSharedMaterial(std::move(material));
     o.SetActive(active);
     if (out) *out = &o;
@@ -238,7 +240,7 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
         RegisterHumanoidMeshes();
         MeshLibrary& meshes = MeshLibrary::Global();
         AddMesh(world, head, "HeadMesh", kBodies[8].center, meshes.Find("HumanoidHead"), headSkin, true, nullptr,
-                &parts.headRenderer);
+                &parts.headRenderer, meshes.Find("HumanoidHeadCoarse"));
         GameObject& body = world.CreateObject("Body", &character.transform());
         auto& skinned = body.AddComponent<SkinnedMeshRenderer>();
         skinned.SetSharedMaterial(skin);
@@ -259,20 +261,21 @@ RagdollParts BuildRagdoll(World& world, const RagdollOptions& opt) {
             bool left = side < 0;
             GameObject* eye = nullptr;
             AddMesh(world, eyes.transform(), left ? "EyeL" : "EyeR", {0.04f * side, 0.002f, -0.003f}, SphereMesh(0.022f, 14, 9),
-                    white, true, &eye);
+                    white, true, &eye, nullptr, SphereMesh(0.022f, 8, 6));
             GameObject* pupil = nullptr;
             AddMesh(world, eye->transform(), left ? "PupilL" : "PupilR", {0, -0.002f, 0.018f}, SphereMesh(0.0115f, 12, 7), dark,
-                    true, &pupil);
+                    true, &pupil, nullptr, SphereMesh(0.0115f, 8, 5));
             pupil->transform().SetLocalScale({1, 1, 0.5f});
             AddMesh(world, pupil->transform(), "Glint", {0.004f, 0.005f, 0.006f}, SphereMesh(0.0035f, 6, 4),
-                    MakeMaterial("EyeGlint", Color(1, 1, 1, 1)), true);
+                    MakeMaterial("EyeGlint", Color(1, 1, 1, 1)), true, nullptr, nullptr, SphereMesh(0.0035f, 4, 3));
             GameObject* lidObject = nullptr;
             AddMesh(world, eyes.transform(), left ? "LidL" : "LidR", {0.04f * side, 0.034f, -0.003f}, SphereMesh(0.026f, 12, 7),
-                    lid, true, &lidObject);
+                    lid, true, &lidObject, nullptr, SphereMesh(0.026f, 8, 5));
             lidObject->transform().SetLocalScale({1, 0.32f, 0.9f});
         }
         AddMesh(world, eyes.transform(), "Mouth", {0, -0.066f, 0.009f}, MeshLibrary::Global().Find("HumanoidSmile"),
-                MakeMaterial("Mouth", Color(0.42f, 0.1f, 0.1f, 1)), true);
+                MakeMaterial("Mouth", Color(0.42f, 0.1f, 0.1f, 1)), true, nullptr, nullptr,
+                MeshLibrary::Global().Find("HumanoidSmileCoarse"));
         // Too small to show in the sun's shadow map.
         for (Renderer* r : eyes.GetComponentsInChildren<Renderer>()) r->castShadows = false;
         parts.eyesAnimator = &eyes.AddComponent<Animator>();

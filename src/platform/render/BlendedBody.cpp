@@ -139,7 +139,7 @@ std::shared_ptr<Mesh> BuildRoundBody(std::string name, const std::vector<BodyPar
                                      const BlendedBodySettings& s) {
     assert(segments >= 3 && rings >= 2);
     const std::vector<BodyBone> one(1);
-    Field field(one, parts, s.blend);
+    Field field(one, parts, s.blend, s.inset);
     assert(field(centre) < 0 && "the centre is inside the body");
     // Where the ray from the centre along `dir` leaves the body: stepped out, then halved in.
     auto surface = [&](Vec3 dir) {

@@ -8,7 +8,10 @@ namespace engine {
 void MeshRenderer::Collect(RenderList& out) const {
     const MeshFilter* filter = GetComponent<MeshFilter>();
     if (!filter || !filter->sharedMesh) return;
+    const size_t first = out.meshes.size();
     AppendMesh(out, filter->sharedMesh, transform().localToWorldMatrix());
+    if (coarseMesh && out.meshes.size() == first + 1 && coarseMesh->IsDrawable() && coarseMesh->subMeshCount() > 0)
+        out.meshes[first].coarseMesh = coarseMesh;
 }
 
 } // namespace engine

@@ -7,7 +7,13 @@ namespace engine {
 
 class MeshRenderer : public Renderer {
 public:
-    static void Reflect(TypeBuilder<MeshRenderer>& t) { t.Inherit<Renderer>(); }
+    // A plainer mesh of the same shape (optional, for a one-material mesh): it casts the shadow,
+    // and a window draws it in the mesh's place when the object is small on the screen.
+    std::shared_ptr<Mesh> coarseMesh;
+
+    static void Reflect(TypeBuilder<MeshRenderer>& t) {
+        t.Inherit<Renderer>().Field("coarseMesh", &MeshRenderer::coarseMesh);
+    }
     void Collect(RenderList& out) const override;
 };
 

@@ -62,9 +62,10 @@ struct MeshDraw {
     // to), and as many colours of RenderList::boneEmission glow on what each bone carries.
     uint32_t boneStart = 0;
     uint32_t boneCount = 0;
-    // A plainer stand-in (same bones) for the sun's shadow map, or null: the shape of a shadow
-    // needs far fewer vertices than the body.
-    std::shared_ptr<const Mesh> shadowMesh;
+    // A plainer stand-in of the same shape (and bones), or null: it casts the shadow (the shape
+    // of a shadow needs far fewer vertices than the body) and is drawn in the mesh's place when
+    // the draw is small on the screen. Its first sub-mesh stands for the whole mesh.
+    std::shared_ptr<const Mesh> coarseMesh;
 };
 
 // A strip through `pointCount` points of RenderList::linePoints starting at `pointStart`, width

@@ -62,7 +62,7 @@ void SkinnedMeshRenderer::Collect(RenderList& out) const {
         for (size_t d = first; d < out.meshes.size(); ++d) {
             out.meshes[d].boneStart = start;
             out.meshes[d].boneCount = static_cast<uint32_t>(bind.size());
-            if (shadowFits && d == first) out.meshes[d].shadowMesh = shadowMesh;
+            if (shadowFits && d == first) out.meshes[d].coarseMesh = shadowMesh;
         }
     }
     size_t n = std::min(bones.size(), boneMeshes.size());

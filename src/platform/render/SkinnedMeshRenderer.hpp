@@ -21,7 +21,8 @@ public:
     std::vector<Ref<Transform>> bones;
     std::vector<std::shared_ptr<Mesh>> boneMeshes;
     std::vector<Vec3> boneOffsets;
-    // A plainer mesh with the same bones that casts the skinned mesh's shadow (optional).
+    // A plainer mesh with the same bones that casts the skinned mesh's shadow, and is drawn in its
+    // place when the body is small on the screen (optional).
     std::shared_ptr<Mesh> shadowMesh;
     // Where a skinned mesh is taken to be for sorting and culling; bones[0] when unset.
     Ref<Transform> rootBone;
