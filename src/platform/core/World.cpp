@@ -2,6 +2,7 @@
 #include "platform/core/Log.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <unordered_set>
 
@@ -20,6 +21,11 @@ World::World(TimeSettings settings) {
         frame = time_.frameCount;
         t = time_.unscaledTime;
     });
+}
+
+size_t World::NextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 World::~World() {

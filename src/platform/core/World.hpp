@@ -150,14 +150,18 @@ public:
     T& AddSystem(Args&&... args) {
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *s;
-        systemIndex_[typeid(T)] = s.get();
+        const size_t slot = SystemSlot<T>();
+        if (slot >= systemBySlot_.size()) systemBySlot_.resize(slot + 1, nullptr);
+        systemBySlot_[slot] = s.get();
         systems_.push_back(std::move(s));
         return ref;
     }
+    // Game code asks for systems many times a frame: a lookup is an index, not a hash of the
+    // type's name.
     template <class T>
     T* GetSystem() const {
-        auto it = systemIndex_.find(typeid(T));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = SystemSlot<T>();
+        return slot < systemBySlot_.size() ? static_cast<T*>(systemBySlot_[slot]) : nullptr;
     }
     // The system of type T, added on first use (T must be constructible from World&).
     template <class T>
@@ -220,7 +224,15 @@ private:
     MainThreadQueue mainThread_;
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;
-    std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
+    std::vector<WorldSystem*> systemBySlot_; // by SystemSlot<T>(); null where a type has none
+
+    // A small number for each system type, the same in every world, handed out on first use.
+    static size_t NextSystemSlot();
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
 
     SceneLoader sceneLoader_;
     std::string sceneName_;
