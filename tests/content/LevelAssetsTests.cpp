@@ -141,6 +141,26 @@ TEST_F(LevelLoading, RepeatedLoadsShareOneTemplate) {
     EXPECT_GT(c.frame, asked);
 }
 
+// Two users of one level (the game's flow and a tool, say): the first to let go must not pull it
+// from under the other, loaded or still loading.
+TEST_F(LevelLoading, EachLoadHoldsTheLevelUntilItsOwnRelease) {
+    for (bool releaseWhileLoading : {false, true}) {
+        Outcome a, b;
+        levels_->Load("Level1", Record(a));
+        levels_->Load("Level1", Record(b));
+        if (releaseWhileLoading) levels_->Release("Level1");
+        ASSERT_TRUE(StepUntil(world_, [&] { return a.calls > 0 && b.calls > 0; }));
+        ASSERT_NE(b.level, nullptr) << b.error;
+        Ref<GameObject> level(b.level);
+        if (!releaseWhileLoading) levels_->Release("Level1");
+        EXPECT_TRUE(level) << "the other load still holds it";
+        EXPECT_TRUE(levels_->IsLoaded("Level1"));
+        levels_->Release("Level1");
+        EXPECT_FALSE(level) << "the last release destroys it";
+        EXPECT_FALSE(levels_->IsLoaded("Level1"));
+    }
+}
+
 TEST_F(LevelLoading, ReleasingWhileLoadingAbandonsTheLoad) {
     Outcome out;
     levels_->Load("Level1", Record(out));

@@ -24,17 +24,20 @@ TEST_F(LevelAssetTest, TheFirstLevelIsLoadedAndPlacedUnderTheContainer) {
     EXPECT_FALSE(flow()->loadingScreen->activeSelf());
 }
 
-TEST_F(LevelAssetTest, TheNextLevelReplacesAndReleasesThePreviousOne) {
+TEST_F(LevelAssetTest, TheNextLevelReplacesThePreviousOneAndOnlyTheCopyIsKept) {
     UseLevelAssets();
     Load();
     Settle();
     engine::Ref<engine::GameObject> first = flow()->currentLevel();
+    EXPECT_FALSE(assets().IsLoaded("L0")) << "the loaded file goes once its copy is in place";
     WinLevel();
     EXPECT_EQ(CurrentLevelIndex(), 1);
     Frame();
     EXPECT_FALSE(first) << "the previous copy is destroyed";
     EXPECT_FALSE(assets().IsLoaded("L0"));
-    EXPECT_TRUE(assets().IsLoaded("L1"));
+    EXPECT_FALSE(assets().IsLoaded("L1"));
+    ASSERT_TRUE(flow()->currentLevel());
+    EXPECT_EQ(registry().size(), 1u) << "the copy lives on without its template";
 }
 
 TEST_F(LevelAssetTest, ABrokenLevelFileIsReportedByNameAndSkipped) {

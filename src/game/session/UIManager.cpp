@@ -257,6 +257,7 @@ void UIManager::LoadLevelAsset(int index) {
         return;
     }
     loadedLevels_.insert(index);
+    heldAssets_.insert(index);
     engine::Ref<UIManager> self(this);
     assets->Load(Levels[index], [self, index](engine::GameObject* level, const std::string& error) {
         if (UIManager* flow = self.get()) flow->OnLevelload(index, level, error);
@@ -267,6 +268,7 @@ void UIManager::OnLevelload(int index, engine::GameObject* level, const std::str
     if (!level) {
         engine::Log::Error("Level ", Levels[index], " did not load: ", error);
         loadedLevels_.erase(index);
+        heldAssets_.erase(index); // a failed load holds nothing
         SkipBrokenLevel(index);
         return;
     }
@@ -274,10 +276,12 @@ void UIManager::OnLevelload(int index, engine::GameObject* level, const std::str
 
     engine::GameObject* copy = world().Instantiate(*level, levelContainer.get());
     if (engine::GameObject* previous = currentLevel_.get()) {
-        // The new copy is made first, so a list naming one file twice cannot release it under us.
         if (currentLevelIndex_ != index) ReleaseLevel(currentLevelIndex_);
         world().Destroy(previous);
     }
+    // Only the copy is played (a replay reloads the scene, and the file with it), so the loaded
+    // template would just hold a second copy of the level until the next one comes.
+    ReleaseAsset(index);
     currentLevel_ = nullptr;
     _leveldata = nullptr;
     Show(loadingScreen, false);
@@ -309,11 +313,13 @@ void UIManager::SkipBrokenLevel(int index) {
 
 void UIManager::ReleaseLevel(int index) {
     if (!loadedLevels_.erase(index)) return;
+    ReleaseAsset(index);
+}
+
+void UIManager::ReleaseAsset(int index) {
+    if (!heldAssets_.erase(index)) return;
     auto* assets = world().GetSystem<engine::LevelAssets>();
-    if (!assets || index < 0 || index >= levelCount()) return;
-    for (int other : loadedLevels_)
-        if (other < levelCount() && Levels[other] == Levels[index]) return; // still in use
-    assets->Release(Levels[index]);
+    if (assets && index >= 0 && index < levelCount()) assets->Release(Levels[index]);
 }
 
 // --- completion ----------------------------------------------------------------------------------

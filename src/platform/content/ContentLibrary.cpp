@@ -65,6 +65,16 @@ std::vector<std::string> ContentLibrary::List(const std::string& folder) const {
     return names;
 }
 
+void ContentLibrary::Forget(const std::string& relative) {
+    std::lock_guard lock(mutex_);
+    cache_.erase(relative);
+}
+
+size_t ContentLibrary::CachedCount() const {
+    std::lock_guard lock(mutex_);
+    return cache_.size();
+}
+
 void ContentLibrary::ClearCache() {
     std::lock_guard lock(mutex_);
     cache_.clear();

@@ -37,8 +37,11 @@ public:
     // Names (without ".json") of the files in a folder of the content root, sorted.
     std::vector<std::string> List(const std::string& folder) const;
 
+    // Forgets the cached document of one file, once what was built from it holds its content.
+    void Forget(const std::string& relative);
     // Forgets every cached document (after content was edited on disk).
     void ClearCache();
+    size_t CachedCount() const;
 
     // Parses `text`; on failure sets `error` to "<displayName>:<line>:<column>: <what>".
     static std::shared_ptr<const nlohmann::json> Parse(std::string_view text, const std::string& displayName, std::string& error);

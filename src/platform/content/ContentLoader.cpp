@@ -36,6 +36,13 @@ bool ContentLoader::IsTemplateLoaded(const std::string& name) const {
     return it != templates_.end() && it->second;
 }
 
+std::vector<std::string> ContentLoader::LoadedTemplateNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, root] : templates_)
+        if (root) names.push_back(name);
+    return names;
+}
+
 GameObject* ContentLoader::LoadTemplate(const std::string& name, bool forInstance, std::string& error) {
     if (!ContentLibrary::IsValidName(name)) {
         error = "'" + name + "' is not a valid template name";
@@ -66,7 +73,10 @@ GameObject* ContentLoader::LoadTemplate(const std::string& name, bool forInstanc
         if (builder.Build(*doc, roots, error)) root = roots.front();
     }
     building_.pop_back();
-    if (root) templates_[name] = root;
+    if (root) {
+        templates_[name] = root;
+        library_->Forget(relative);
+    }
     return root;
 }
 

@@ -38,8 +38,12 @@ public:
 
     // The root of templates/<name>.json, a template object to Instantiate; loaded on first use and
     // kept for the world's life. nullptr with `error` naming the file and field when it fails.
+    // Once built, the template is the only copy of the file's content: the parsed document is let
+    // go (it takes several times the memory of the objects built from it).
     GameObject* Template(const std::string& name, std::string* error = nullptr);
     bool IsTemplateLoaded(const std::string& name) const;
+    // The names of the templates built and alive, for a reader that need not parse them again.
+    std::vector<std::string> LoadedTemplateNames() const;
 
     // Builds scenes/<name>.json as live objects (inside a load batch: every Awake runs after the
     // whole file is in). On failure nothing of the file remains and `error` names file and field.

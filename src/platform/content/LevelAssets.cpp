@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -15,6 +16,7 @@ struct LevelAssets::ReadResult {
     std::shared_ptr<const nlohmann::json> doc;
     std::string file;
     std::string error;
+    std::vector<std::string> warmed; // template files left in the library's cache for the build
 };
 
 namespace {
@@ -35,8 +37,10 @@ void PostAfterFrame(World& world, std::weak_ptr<int> token, int64_t frame, std::
 
 } // namespace
 
-// Worker thread: read and check the level, and warm the cache with the templates it uses.
-LevelAssets::ReadResult LevelAssets::ReadLevel(const ContentLibrary& library, const std::string& name) {
+// Worker thread: read and check the level, and warm the cache with the templates it uses that are
+// not built yet (`built`, sorted: the main thread's when the load began).
+LevelAssets::ReadResult LevelAssets::ReadLevel(const ContentLibrary& library, const std::string& name,
+                                               const std::vector<std::string>& built) {
     ReadResult r;
     const std::string relative = "levels/" + name + ".json";
     r.file = library.DisplayName(relative);
@@ -50,8 +54,13 @@ LevelAssets::ReadResult LevelAssets::ReadLevel(const ContentLibrary& library, co
     CollectTemplateNames(*r.doc, templates);
     for (size_t i = 0; i < templates.size(); ++i) {
         if (!ContentLibrary::IsValidName(templates[i])) continue;
+        if (std::binary_search(built.begin(), built.end(), templates[i])) continue; // and what it uses
+        std::string file = "templates/" + templates[i] + ".json";
         std::string ignored; // the main thread reports what is wrong with a template
-        if (auto t = library.Read("templates/" + templates[i] + ".json", ignored)) CollectTemplateNames(*t, templates);
+        if (auto t = library.Read(file, ignored)) {
+            CollectTemplateNames(*t, templates);
+            r.warmed.push_back(std::move(file));
+        }
     }
     return r;
 }
@@ -88,6 +97,7 @@ void LevelAssets::Load(const std::string& name, Callback done) {
     }
     const std::string display = loader->library().DisplayName(file);
     Entry& entry = entries_[name];
+    ++entry.holds;
     if (entry.root) {
         Ref<GameObject> root = entry.root;
         CallBackLater(
@@ -104,22 +114,26 @@ void LevelAssets::Load(const std::string& name, Callback done) {
     entry.pending = request;
 
     std::shared_ptr<ContentLibrary> library = loader->sharedLibrary();
+    std::vector<std::string> built = loader->LoadedTemplateNames();
+    std::sort(built.begin(), built.end());
     std::weak_ptr<int> token = alive_;
     // The result is taken in the next frame's drain, which waits for the worker if it is behind:
     // the frame a level arrives on never depends on how busy the machine is.
     auto result = std::make_shared<MainThreadQueue::Completion>(
         world_.mainThread().Expect(std::nextafter(world_.time().unscaledTime, std::numeric_limits<double>::infinity())));
-    workers_.push_back(std::async(std::launch::async, [this, token, library, request, name, result] {
+    workers_.push_back(std::async(std::launch::async, [this, token, library, request, name, result, built = std::move(built)] {
         ReadResult read;
         try {
-            read = ReadLevel(*library, name);
+            read = ReadLevel(*library, name, built);
         } catch (const std::exception& e) { // handed over as a failed load, never lost on this thread
             read = {};
             read.file = library->DisplayName("levels/" + name + ".json");
             read.error = read.file + ": could not be read: " + e.what();
         }
-        result->Deliver([this, token, request, read = std::move(read)] {
+        result->Deliver([this, token, library, request, read = std::move(read)] {
             if (!token.expired()) Finish(request, read);
+            // A template the build did not take (failed, or built meanwhile) is not kept either.
+            for (const std::string& relative : read.warmed) library->Forget(relative);
         });
     }));
 }
@@ -131,7 +145,9 @@ void LevelAssets::Finish(const std::shared_ptr<Request>& request, const ReadResu
         for (auto& cb : callbacks) cb(nullptr, result.file + ": released before it finished loading");
         return;
     }
-    entries_.erase(request->name); // the entry is ours: a release would have marked the request
+    // The entry is ours: a last release would have marked the request.
+    const int holds = entries_[request->name].holds;
+    entries_.erase(request->name);
     std::string error = result.error;
     GameObject* built = nullptr;
     if (result.doc) {
@@ -140,7 +156,7 @@ void LevelAssets::Finish(const std::shared_ptr<Request>& request, const ReadResu
         else error = result.file + ": no content loader in this world";
     }
     Ref<GameObject> root = built;
-    if (built) entries_[request->name].root = root;
+    if (built) entries_[request->name] = Entry{nullptr, root, holds};
     for (auto& cb : callbacks) {
         // An earlier callback may have released the level already.
         GameObject* now = root.get();
@@ -166,6 +182,7 @@ GameObject* LevelAssets::Get(const std::string& name) const {
 void LevelAssets::Release(const std::string& name) {
     auto it = entries_.find(name);
     if (it == entries_.end()) return;
+    if (--it->second.holds > 0) return;
     if (it->second.pending) it->second.pending->released = true;
     if (GameObject* root = it->second.root.get()) world_.DestroyImmediate(root);
     entries_.erase(it);

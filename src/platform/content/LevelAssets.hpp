@@ -36,16 +36,18 @@ public:
     LevelAssets& operator=(const LevelAssets&) = delete;
 
     // Starts loading level `name`; `done` runs once, on the main thread, in a later frame. Loading a
-    // level that is already loaded or loading calls back with that same template. Needs the world's
-    // ContentLoader (ContentLoader::Install).
+    // level that is already loaded or loading calls back with that same template. Each load holds
+    // the level until a matching Release. Needs the world's ContentLoader (ContentLoader::Install).
     void Load(const std::string& name, Callback done);
 
     bool IsLoaded(const std::string& name) const;   // built and not released
     bool IsLoading(const std::string& name) const;  // asked for, not built yet
     GameObject* Get(const std::string& name) const; // the loaded template, or nullptr
 
-    // Destroys the loaded template; copies made from it stay. A load still running is abandoned:
-    // its callbacks get a failure. Nothing happens for a name that is not loaded.
+    // Gives up one load's hold; the last one destroys the loaded template (copies made from it
+    // stay), so one user letting go never pulls a level from under another. A load still running
+    // when its last hold goes is abandoned: its callbacks get a failure. Nothing happens for a
+    // name that is not loaded.
     void Release(const std::string& name);
 
 private:
@@ -57,9 +59,10 @@ private:
     struct Entry {
         std::shared_ptr<Request> pending;
         Ref<GameObject> root;
+        int holds = 0; // loads not released yet
     };
     struct ReadResult;
-    static ReadResult ReadLevel(const ContentLibrary& library, const std::string& name);
+    static ReadResult ReadLevel(const ContentLibrary& library, const std::string& name, const std::vector<std::string>& built);
 
     void Finish(const std::shared_ptr<Request>& request, const ReadResult& result);
     void CallBackLater(Callback done, std::function<GameObject*()> level, std::string error);

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <mutex>
 
 namespace engine {
@@ -443,6 +445,27 @@ bool ReadRawMesh(const nlohmann::json& j, std::shared_ptr<Mesh>& out, FieldReadC
 
 } // namespace
 
+namespace {
+
+// Meshes made from equal primitive objects in content ("Cube" of one size, say) are one mesh:
+// a template of sixteen glass shards or every bullet of one calibre holds a single copy, and it
+// goes when the last holder does. Users that change a mesh clone it first, as the deformable
+// props do. Keyed by the object's text, so only exactly equal settings share.
+std::shared_ptr<Mesh> SharedPrimitive(const nlohmann::json& j, const std::function<std::shared_ptr<Mesh>()>& make) {
+    static std::mutex lock;
+    static std::map<std::string, std::weak_ptr<Mesh>> meshes;
+    std::string key = j.dump();
+    std::lock_guard<std::mutex> guard(lock);
+    auto& slot = meshes[key];
+    if (auto mesh = slot.lock()) return mesh;
+    auto mesh = make();
+    slot = mesh;
+    if (meshes.size() > 256) std::erase_if(meshes, [](const auto& e) { return e.second.expired(); });
+    return mesh;
+}
+
+} // namespace
+
 bool FieldCodec<std::shared_ptr<Mesh>>::Read(const nlohmann::json& j, std::shared_ptr<Mesh>& out, FieldReadContext& ctx) {
     if (j.is_null()) {
         out = nullptr;
@@ -476,22 +499,22 @@ bool FieldCodec<std::shared_ptr<Mesh>>::Read(const nlohmann::json& j, std::share
     case PrimitiveType::Cube: {
         Vec3 size = Vec3::One();
         if (auto s = j.find("size"); s != j.end() && !detail::ReadFloats(*s, &size.x, 3, ctx)) return false;
-        out = Mesh::Box(size);
+        out = SharedPrimitive(j, [&] { return Mesh::Box(size); });
         break;
     }
     case PrimitiveType::Sphere:
-        out = Mesh::Sphere(NumberOr(j, "radius", 0.5f), IntOr(j, "segments", 20), IntOr(j, "rings", 12));
+        out = SharedPrimitive(j, [&] { return Mesh::Sphere(NumberOr(j, "radius", 0.5f), IntOr(j, "segments", 20), IntOr(j, "rings", 12)); });
         break;
     case PrimitiveType::Capsule:
-        out = Mesh::Capsule(NumberOr(j, "radius", 0.5f), NumberOr(j, "height", 2.0f), IntOr(j, "segments", 16));
+        out = SharedPrimitive(j, [&] { return Mesh::Capsule(NumberOr(j, "radius", 0.5f), NumberOr(j, "height", 2.0f), IntOr(j, "segments", 16)); });
         break;
     case PrimitiveType::Cylinder:
-        out = Mesh::Cylinder(NumberOr(j, "radius", 0.5f), NumberOr(j, "height", 2.0f), IntOr(j, "segments", 20));
+        out = SharedPrimitive(j, [&] { return Mesh::Cylinder(NumberOr(j, "radius", 0.5f), NumberOr(j, "height", 2.0f), IntOr(j, "segments", 20)); });
         break;
     case PrimitiveType::Plane:
-        out = Mesh::Plane(NumberOr(j, "width", 10.0f), NumberOr(j, "depth", 10.0f), IntOr(j, "subdivisions", 10));
+        out = SharedPrimitive(j, [&] { return Mesh::Plane(NumberOr(j, "width", 10.0f), NumberOr(j, "depth", 10.0f), IntOr(j, "subdivisions", 10)); });
         break;
-    case PrimitiveType::Quad: out = Mesh::Quad(NumberOr(j, "width", 1.0f), NumberOr(j, "height", 1.0f)); break;
+    case PrimitiveType::Quad: out = SharedPrimitive(j, [&] { return Mesh::Quad(NumberOr(j, "width", 1.0f), NumberOr(j, "height", 1.0f)); }); break;
     }
     return true;
 }
