@@ -141,6 +141,59 @@ TEST_F(LevelLoading, RepeatedLoadsShareOneTemplate) {
     EXPECT_GT(c.frame, asked);
 }
 
+// The names of a tree, depth first, indented by depth.
+std::vector<std::string> Shape(GameObject& root) {
+    std::vector<std::string> out{root.name};
+    for (engine::Transform* t : root.transform().children())
+        for (std::string& s : Shape(t->gameObject())) out.push_back("  " + s);
+    return out;
+}
+
+// Placing builds the level as live objects straight under its parent: the same tree, fields and
+// wake-up order as a copy of the loaded template placed there, and no template kept.
+TEST_F(LevelLoading, APlacedLevelIsWhatACopyOfItsTemplateWouldBeAndNothingIsKept) {
+    GameObject& byCopy = world_.CreateObject("ByCopy");
+    Outcome loaded;
+    levels_->Load("Level1", Record(loaded));
+    ASSERT_TRUE(StepUntil(world_, [&] { return loaded.calls > 0; }));
+    ASSERT_NE(loaded.level, nullptr) << loaded.error;
+    GameObject* copy = world_.Instantiate(*loaded.level, &byCopy.transform());
+    ASSERT_NE(copy, nullptr);
+    levels_->Release("Level1");
+    world_.Step(1.0 / 60.0);
+    const std::vector<std::string> copyTrace = Trace(); // awake, then started
+
+    Trace().clear();
+    GameObject& byPlace = world_.CreateObject("ByPlace");
+    Outcome placed;
+    levels_->Place("Level1", &byPlace.transform(), Record(placed));
+    EXPECT_EQ(placed.calls, 0) << "never from inside Place";
+    ASSERT_TRUE(StepUntil(world_, [&] { return placed.calls > 0; }));
+    ASSERT_NE(placed.level, nullptr) << placed.error;
+    world_.Step(1.0 / 60.0);
+    EXPECT_FALSE(placed.level->isTemplate());
+    EXPECT_EQ(placed.level->transform().parent(), &byPlace.transform());
+    EXPECT_EQ(Shape(*placed.level), Shape(*copy));
+    EXPECT_EQ(Trace(), copyTrace) << "the same components wake in the same order";
+    Probe* data = placed.level->GetComponent<Probe>();
+    ASSERT_EQ(data->peers.size(), 2u);
+    EXPECT_EQ(data->peers[0].get(), placed.level->transform().Find("CrateA")->gameObject().GetComponent<Probe>());
+    EXPECT_FALSE(levels_->IsLoaded("Level1"));
+    EXPECT_FALSE(levels_->IsLoading("Level1"));
+}
+
+TEST_F(LevelLoading, APlaceGoneBeforeTheLevelArrivesGetsNothingBuilt) {
+    GameObject& place = world_.CreateObject("Place");
+    Outcome out;
+    levels_->Place("Level1", &place.transform(), Record(out));
+    world_.DestroyImmediate(&place);
+    ASSERT_TRUE(StepUntil(world_, [&] { return out.calls > 0; }));
+    EXPECT_EQ(out.level, nullptr);
+    EXPECT_NE(out.error.find("fixtures/levels/Level1.json"), std::string::npos) << out.error;
+    EXPECT_TRUE(Trace().empty()) << "nothing of the level woke";
+    for (GameObject* r : world_.roots()) EXPECT_EQ(r->name.find("Level1"), std::string::npos) << r->name;
+}
+
 // Two users of one level (the game's flow and a tool, say): the first to let go must not pull it
 // from under the other, loaded or still loading.
 TEST_F(LevelLoading, EachLoadHoldsTheLevelUntilItsOwnRelease) {

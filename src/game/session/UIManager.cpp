@@ -9,7 +9,6 @@
 #include "game/progress/Prefs.hpp"
 #include "game/session/GamePlayManager.hpp"
 #include "game/session/LevelData.hpp"
-#include "game/session/LevelReleaser.hpp"
 #include "game/session/SessionTuning.hpp"
 #include "game/session/TutorialManager.hpp"
 #include "game/session/UIManagerParts.hpp"
@@ -98,7 +97,6 @@ void UIManager::SetAfterGameCompleteLevelNum(int value) { Prefs::SetInt(keys::Af
 // --- start ---------------------------------------------------------------------------------------
 
 void UIManager::Awake() {
-    world().System<LevelReleaser>();
     if (Levels.empty())
         if (auto list = SessionTuning::Levels(world())) Levels = std::move(*list);
     if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.pump")) secondGunUnlockAfterLevels = *v;
@@ -149,12 +147,8 @@ void UIManager::Start() {
 void UIManager::OnDestroy() {
     for (auto& [event, token] : adsSubscriptions_) event->Unsubscribe(token);
     adsSubscriptions_.clear();
-    // Level assets belong to the world; the ones this flow loaded go once its scene is gone.
-    std::vector<std::string> names;
-    for (int index : loadedLevels_)
-        if (index >= 0 && index < levelCount()) names.push_back(Levels[index]);
+    // A level still loading is dropped with the container it was to go in.
     loadedLevels_.clear();
-    if (auto* releaser = world().GetSystem<LevelReleaser>()) releaser->Add(std::move(names));
 }
 
 // --- level activation ----------------------------------------------------------------------------
@@ -257,9 +251,10 @@ void UIManager::LoadLevelAsset(int index) {
         return;
     }
     loadedLevels_.insert(index);
-    heldAssets_.insert(index);
     engine::Ref<UIManager> self(this);
-    assets->Load(Levels[index], [self, index](engine::GameObject* level, const std::string& error) {
+    // Built straight into the container: the game plays each load once (a replay reloads the
+    // scene), so no template of it is kept beside the copy.
+    assets->Place(Levels[index], levelContainer.get(), [self, index](engine::GameObject* level, const std::string& error) {
         if (UIManager* flow = self.get()) flow->OnLevelload(index, level, error);
     });
 }
@@ -268,27 +263,18 @@ void UIManager::OnLevelload(int index, engine::GameObject* level, const std::str
     if (!level) {
         engine::Log::Error("Level ", Levels[index], " did not load: ", error);
         loadedLevels_.erase(index);
-        heldAssets_.erase(index); // a failed load holds nothing
         SkipBrokenLevel(index);
         return;
     }
     if (auto* ads = AdsManagerWrapper::Instance.get()) ads->LoadedSignal();
 
-    engine::GameObject* copy = world().Instantiate(*level, levelContainer.get());
+    engine::GameObject* copy = level;
     if (engine::GameObject* previous = currentLevel_.get()) {
-        if (currentLevelIndex_ != index) ReleaseLevel(currentLevelIndex_);
+        if (currentLevelIndex_ != index) loadedLevels_.erase(currentLevelIndex_);
         world().Destroy(previous);
     }
-    // Only the copy is played (a replay reloads the scene, and the file with it), so the loaded
-    // template would just hold a second copy of the level until the next one comes.
-    ReleaseAsset(index);
-    currentLevel_ = nullptr;
     _leveldata = nullptr;
     Show(loadingScreen, false);
-    if (!copy) {
-        engine::Log::Error("Level ", Levels[index], " could not be placed in the scene");
-        return;
-    }
     currentLevel_ = copy;
     currentLevelIndex_ = index;
     copy->SetActive(true);
@@ -309,17 +295,6 @@ void UIManager::SkipBrokenLevel(int index) {
     engine::Log::Warning("UIManager: skipping level ", Levels[index]);
     if (!AllLevelCompleted() && LevelNum() == index) SetLevelNum(index + 1);
     ActiveLevel();
-}
-
-void UIManager::ReleaseLevel(int index) {
-    if (!loadedLevels_.erase(index)) return;
-    ReleaseAsset(index);
-}
-
-void UIManager::ReleaseAsset(int index) {
-    if (!heldAssets_.erase(index)) return;
-    auto* assets = world().GetSystem<engine::LevelAssets>();
-    if (assets && index >= 0 && index < levelCount()) assets->Release(Levels[index]);
 }
 
 // --- completion ----------------------------------------------------------------------------------

@@ -117,8 +117,6 @@ private:
     void RateUsCheck();
     void ShowRateUs();
     void EquipGun(int idx, bool rewarded);
-    void ReleaseLevel(int index); // no longer played: forgotten, and its file let go
-    void ReleaseAsset(int index); // gives up this flow's hold on the loaded file
     void SkipBrokenLevel(int index); // after its file failed to load
     engine::Routine ShowAdWithDelay();
 
@@ -127,8 +125,7 @@ private:
     // What this flow listens to from the ads: their breaks and the no-internet panel's buttons.
     std::vector<std::pair<engine::Event*, engine::Event::Token>> adsSubscriptions_;
     void ListenToAds();
-    std::set<int> loadedLevels_;  // level references this level flow has loaded (or is loading)
-    std::set<int> heldAssets_;    // of those, the ones whose loaded file it still holds
+    std::set<int> loadedLevels_;  // level references this level flow has placed (or is loading)
     std::set<int> playedInScene_; // in-scene levels switched on since the scene loaded
     std::set<int> brokenLevels_;  // level files that failed to load since the scene loaded: skipped
     int random_ = 0;

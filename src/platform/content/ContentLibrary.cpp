@@ -70,11 +70,6 @@ void ContentLibrary::Forget(const std::string& relative) {
     cache_.erase(relative);
 }
 
-size_t ContentLibrary::CachedCount() const {
-    std::lock_guard lock(mutex_);
-    return cache_.size();
-}
-
 void ContentLibrary::ClearCache() {
     std::lock_guard lock(mutex_);
     cache_.clear();

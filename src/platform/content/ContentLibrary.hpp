@@ -41,7 +41,6 @@ public:
     void Forget(const std::string& relative);
     // Forgets every cached document (after content was edited on disk).
     void ClearCache();
-    size_t CachedCount() const;
 
     // Parses `text`; on failure sets `error` to "<displayName>:<line>:<column>: <what>".
     static std::shared_ptr<const nlohmann::json> Parse(std::string_view text, const std::string& displayName, std::string& error);

@@ -104,6 +104,21 @@ GameObject* ContentLoader::BuildTemplate(const nlohmann::json& doc, DocumentKind
     return roots.empty() ? nullptr : roots.front();
 }
 
+GameObject* ContentLoader::BuildPlaced(const nlohmann::json& doc, DocumentKind kind, const std::string& file,
+                                       const std::string& defaultName, Transform* parent, std::string& error) {
+    if (!CheckDocument(doc, kind, file, error)) return nullptr;
+    // The outer batch holds the wake-up until the root hangs under its parent, as a copy made
+    // there would.
+    World::LoadBatch batch(world_);
+    DocumentBuilder builder(*this, file, false, defaultName);
+    std::vector<GameObject*> roots;
+    if (!builder.Build(doc, roots, error) || roots.empty()) return nullptr;
+    GameObject* root = roots.front();
+    if (parent) root->transform().SetParent(parent, false);
+    root->name += "(Clone)";
+    return root;
+}
+
 std::vector<std::string> ContentLoader::CheckAll() {
     std::vector<std::string> errors;
     for (const std::string& name : library_->List("templates")) {

@@ -22,6 +22,7 @@
 namespace engine {
 
 class GameObject;
+class Transform;
 class World;
 
 class ContentLoader final : public WorldSystem {
@@ -53,6 +54,12 @@ public:
     // messages and `defaultName` names an unnamed root.
     GameObject* BuildTemplate(const nlohmann::json& doc, DocumentKind kind, const std::string& file,
                               const std::string& defaultName, std::string& error);
+
+    // Builds a one-root document as live objects under `parent` (the scene's root when null),
+    // exactly as a copy of its template placed there would be (named "<root>(Clone)"): they wake
+    // together once the whole document is in. On failure nothing of it remains.
+    GameObject* BuildPlaced(const nlohmann::json& doc, DocumentKind kind, const std::string& file,
+                            const std::string& defaultName, Transform* parent, std::string& error);
 
     // Builds every scene, template and level file as template storage and takes the scenes and
     // levels down again; returns one message per failing file. For tests, once every module's

@@ -81,27 +81,56 @@ void LevelAssets::CallBackLater(Callback done, std::function<GameObject*()> leve
                    });
 }
 
-void LevelAssets::Load(const std::string& name, Callback done) {
+ContentLoader* LevelAssets::Loader(const std::string& name, Callback& done) {
     std::erase_if(workers_, [](std::future<void>& w) {
         return !w.valid() || w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    const std::string file = "levels/" + name + ".json";
-    ContentLoader* loader = world_.GetSystem<ContentLoader>();
     if (!ContentLibrary::IsValidName(name)) {
         CallBackLater(std::move(done), nullptr, "'" + name + "' is not a valid level name");
-        return;
+        return nullptr;
     }
-    if (!loader) {
-        CallBackLater(std::move(done), nullptr, file + ": no content loader in this world (ContentLoader::Install)");
-        return;
-    }
-    const std::string display = loader->library().DisplayName(file);
+    ContentLoader* loader = world_.GetSystem<ContentLoader>();
+    if (!loader)
+        CallBackLater(std::move(done), nullptr, "levels/" + name + ".json: no content loader in this world (ContentLoader::Install)");
+    return loader;
+}
+
+void LevelAssets::StartRead(ContentLoader& loader, const std::string& name, std::function<void(const ReadResult&)> use) {
+    std::shared_ptr<ContentLibrary> library = loader.sharedLibrary();
+    std::vector<std::string> built = loader.LoadedTemplateNames();
+    std::sort(built.begin(), built.end());
+    std::weak_ptr<int> token = alive_;
+    // The result is taken in the next frame's drain, which waits for the worker if it is behind:
+    // the frame a level arrives on never depends on how busy the machine is.
+    auto result = std::make_shared<MainThreadQueue::Completion>(
+        world_.mainThread().Expect(std::nextafter(world_.time().unscaledTime, std::numeric_limits<double>::infinity())));
+    workers_.push_back(std::async(std::launch::async, [token, library, name, result, built = std::move(built), use = std::move(use)] {
+        ReadResult read;
+        try {
+            read = ReadLevel(*library, name, built);
+        } catch (const std::exception& e) { // handed over as a failed load, never lost on this thread
+            read = {};
+            read.file = library->DisplayName("levels/" + name + ".json");
+            read.error = read.file + ": could not be read: " + e.what();
+        }
+        result->Deliver([token, library, use, read = std::move(read)] {
+            if (!token.expired()) use(read);
+            // A template the build did not take (failed, or built meanwhile) is not kept either.
+            for (const std::string& relative : read.warmed) library->Forget(relative);
+        });
+    }));
+}
+
+void LevelAssets::Load(const std::string& name, Callback done) {
+    ContentLoader* loader = Loader(name, done);
+    if (!loader) return;
     Entry& entry = entries_[name];
     ++entry.holds;
     if (entry.root) {
         Ref<GameObject> root = entry.root;
         CallBackLater(
-            std::move(done), [root] { return root.get(); }, display + ": released before the callback ran");
+            std::move(done), [root] { return root.get(); },
+            loader->library().DisplayName("levels/" + name + ".json") + ": released before the callback ran");
         return;
     }
     if (entry.pending) {
@@ -112,30 +141,23 @@ void LevelAssets::Load(const std::string& name, Callback done) {
     request->name = name;
     request->callbacks.push_back(std::move(done));
     entry.pending = request;
+    StartRead(*loader, name, [this, request](const ReadResult& read) { Finish(request, read); });
+}
 
-    std::shared_ptr<ContentLibrary> library = loader->sharedLibrary();
-    std::vector<std::string> built = loader->LoadedTemplateNames();
-    std::sort(built.begin(), built.end());
-    std::weak_ptr<int> token = alive_;
-    // The result is taken in the next frame's drain, which waits for the worker if it is behind:
-    // the frame a level arrives on never depends on how busy the machine is.
-    auto result = std::make_shared<MainThreadQueue::Completion>(
-        world_.mainThread().Expect(std::nextafter(world_.time().unscaledTime, std::numeric_limits<double>::infinity())));
-    workers_.push_back(std::async(std::launch::async, [this, token, library, request, name, result, built = std::move(built)] {
-        ReadResult read;
-        try {
-            read = ReadLevel(*library, name, built);
-        } catch (const std::exception& e) { // handed over as a failed load, never lost on this thread
-            read = {};
-            read.file = library->DisplayName("levels/" + name + ".json");
-            read.error = read.file + ": could not be read: " + e.what();
-        }
-        result->Deliver([this, token, library, request, read = std::move(read)] {
-            if (!token.expired()) Finish(request, read);
-            // A template the build did not take (failed, or built meanwhile) is not kept either.
-            for (const std::string& relative : read.warmed) library->Forget(relative);
-        });
-    }));
+void LevelAssets::Place(const std::string& name, Transform* parent, Callback done) {
+    ContentLoader* loader = Loader(name, done);
+    if (!loader) return;
+    StartRead(*loader, name,
+              [this, name, place = Ref<Transform>(parent), hasParent = parent != nullptr, done = std::move(done)](const ReadResult& read) {
+                  std::string error = read.error;
+                  GameObject* root = nullptr;
+                  ContentLoader* content = world_.GetSystem<ContentLoader>();
+                  if (hasParent && !place) error = read.file + ": its place in the scene was destroyed before it finished loading";
+                  else if (!content) error = read.file + ": no content loader in this world";
+                  else if (read.doc)
+                      root = content->BuildPlaced(*read.doc, DocumentKind::Level, read.file, name, place.get(), error);
+                  done(root, root ? std::string() : error);
+              });
 }
 
 void LevelAssets::Finish(const std::shared_ptr<Request>& request, const ReadResult& result) {

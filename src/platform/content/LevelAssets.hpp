@@ -21,7 +21,9 @@
 namespace engine {
 
 class ContentLibrary;
+class ContentLoader;
 class GameObject;
+class Transform;
 class World;
 
 class LevelAssets final : public WorldSystem {
@@ -39,6 +41,13 @@ public:
     // level that is already loaded or loading calls back with that same template. Each load holds
     // the level until a matching Release. Needs the world's ContentLoader (ContentLoader::Install).
     void Load(const std::string& name, Callback done);
+
+    // Reads level `name` as Load does, but builds it straight into the scene under `parent` (the
+    // scene's root when null), as a copy of its template would be (named "<root>(Clone)"), and
+    // keeps nothing: for a level played once, half the work on the main thread and half the
+    // memory while one level replaces another. `done` gets the placed root, or nullptr with the
+    // error (also when `parent` was destroyed meanwhile).
+    void Place(const std::string& name, Transform* parent, Callback done);
 
     bool IsLoaded(const std::string& name) const;   // built and not released
     bool IsLoading(const std::string& name) const;  // asked for, not built yet
@@ -64,6 +73,10 @@ private:
     struct ReadResult;
     static ReadResult ReadLevel(const ContentLibrary& library, const std::string& name, const std::vector<std::string>& built);
 
+    // The world's ContentLoader, or nullptr after calling `done` back with why there is none.
+    ContentLoader* Loader(const std::string& name, Callback& done);
+    // Reads the level on a worker; `use` gets the result on the main thread in the next frame.
+    void StartRead(ContentLoader& loader, const std::string& name, std::function<void(const ReadResult&)> use);
     void Finish(const std::shared_ptr<Request>& request, const ReadResult& result);
     void CallBackLater(Callback done, std::function<GameObject*()> level, std::string error);
 
