@@ -71,7 +71,7 @@ void DebugOverlay::Draw(const OverlayInfo& info, const std::function<void(int)>&
     if (info.physicsStepMs >= 0) ImGui::Text("physics step %.2f ms", info.physicsStepMs);
     else ImGui::TextDisabled("physics step: none ran yet");
     if (info.bodies >= 0) ImGui::Text("bodies %d", info.bodies);
-    ImGui::Text("meshes %d (%d triangles)  lines %d", info.meshDraws, info.triangles, info.lines);
+    ImGui::Text("meshes %d (%d triangles drawn)  lines %d", info.meshDraws, info.triangles, info.lines);
     ImGui::Text("particles %d  ui %d", info.particles, info.uiElements);
     for (const auto& [k, v] : info.extra) ImGui::Text("%s %s", k.c_str(), v.c_str());
     if (info.level >= 0) {

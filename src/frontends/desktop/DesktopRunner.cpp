@@ -297,7 +297,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         }
         const auto& rs = render.stats();
         info.meshDraws = rs.meshDraws;
-        info.triangles = rs.triangles;
+        info.triangles = scene.stats().triangles; // as drawn (coarse meshes where small), the scene pass
         info.lines = rs.lines;
         info.particles = rs.particles;
         info.uiElements = static_cast<int>(elements.size());

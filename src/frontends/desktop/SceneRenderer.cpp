@@ -544,7 +544,12 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     switch (view.clearFlags) {
-    case engine::CameraClearFlags::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break; // sky after the opaque meshes
+    case engine::CameraClearFlags::Skybox:
+        // The sky is drawn after the opaque meshes and covers the rest; the colour is cleared as
+        // well all the same, so the software renderer starts each tile fresh rather than reading
+        // last frame's pixels back.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
     case engine::CameraClearFlags::SolidColor:
         glClearColor(view.backgroundColor.r, view.backgroundColor.g, view.backgroundColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
