@@ -44,7 +44,9 @@ void main() {
 // The sun's light, blocked where the shadow map says something stands in its way, over a
 // hemisphere ambient (sky above, ground bounce below); the surface kind adds its pattern and
 // highlight; far surfaces fade into the horizon's haze. Emission adds on top.
-const char* kLitFs = R"(#version 330 core
+// Built once per surface kind (SURFACE, defined in front): a software renderer runs both sides
+// of a branch for every pixel, so each program holds only its own kind's pattern.
+const char* kLitFs = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
@@ -54,7 +56,6 @@ in vec3 vGlow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uUnlit;
-uniform int uSurface; // 0 plain, 1 ground, 2 wood, 3 glass, 4 metal
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
@@ -91,8 +92,9 @@ void main() {
     float shininess = 24.0, specStrength = 0.12;
     float alpha = base.a;
     vec3 albedo = base.rgb;
-    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    if (uSurface == 1) {
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    float fresnel = edge * edge * edge;
+#if SURFACE == 1
         // Metre tiles with a faint checker: the eye reads distance and size off them.
         vec2 w = vWorld.xz;
         vec2 f = max(fwidth(w), vec2(1e-4));
@@ -102,36 +104,36 @@ void main() {
         float checker = mod(floor(w.x) + floor(w.y), 2.0);
         albedo *= (0.95 + 0.05 * checker) * (1.0 - 0.22 * grid);
         specStrength = 0.04;
-    } else if (uSurface == 2) {
+#elif SURFACE == 2
         // Grain along the board, rings that wander, darker seams.
         float along = vLocal.y * 7.0 + sin(vLocal.x * 4.0 + vLocal.z * 3.0) * 0.6 + sin(vLocal.z * 11.0) * 0.15;
         float ring = 0.5 + 0.5 * sin(along * 6.2831);
         albedo *= mix(0.78, 1.06, smoothstep(0.2, 0.9, ring));
         specStrength = 0.06;
         shininess = 12.0;
-    } else if (uSurface == 3) {
+#elif SURFACE == 3
         // Thin see-through body, its edges catch the light.
         alpha = clamp(base.a + fresnel * 0.7, 0.0, 1.0);
         specStrength = 0.9;
         shininess = 80.0;
-    } else if (uSurface == 4) {
+#elif SURFACE == 4
         // Dull diffuse, a sharp bright highlight and the sky mirrored on top.
         albedo *= 0.6;
         specStrength = 0.9;
         shininess = 64.0;
-    }
+#endif
     float hemi = 0.5 + 0.5 * n.y;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, hemi);
     float specular = pow(max(dot(n, normalize(v + l)), 0.0), shininess) * specStrength * lit;
     vec3 c = albedo * (ambient + uLightColor * lit) + uLightColor * specular + uEmission + vGlow;
-    if (uSurface == 4) {
-        vec3 r = reflect(-v, n);
-        c += mix(uGroundAmbient, uSkyAmbient * 1.6, smoothstep(-0.2, 0.4, r.y)) * (0.4 + 0.5 * fresnel);
-    } else if (uSurface == 3) {
-        c += uSkyAmbient * fresnel * 0.8;
-    } else if (uSurface == 0) {
-        c += uSkyAmbient * fresnel * 0.18; // a soft rim that lifts bodies off the background
-    }
+#if SURFACE == 4
+    vec3 r = reflect(-v, n);
+    c += mix(uGroundAmbient, uSkyAmbient * 1.6, smoothstep(-0.2, 0.4, r.y)) * (0.4 + 0.5 * fresnel);
+#elif SURFACE == 3
+    c += uSkyAmbient * fresnel * 0.8;
+#elif SURFACE == 0
+    c += uSkyAmbient * fresnel * 0.18; // a soft rim that lifts bodies off the background
+#endif
     float fog = smoothstep(uFogRange.x, uFogRange.y, length(vWorld - uCamPos));
     frag = vec4(mix(c, uFogColor, fog * 0.9), alpha);
 })";
@@ -241,7 +243,6 @@ void SceneRenderer::LitUniforms::Find(const GlProgram& p) {
     color = p.Uniform("uColor");
     emission = p.Uniform("uEmission");
     unlit = p.Uniform("uUnlit");
-    surface = p.Uniform("uSurface");
     lightDir = p.Uniform("uLightDir");
     lightColor = p.Uniform("uLightColor");
     camPos = p.Uniform("uCamPos");
@@ -256,11 +257,15 @@ void SceneRenderer::LitUniforms::Find(const GlProgram& p) {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!lit_.Build("mesh", kLitVs, kLitFs, error) ||
+    for (int k = 0; k < kSurfaceKinds; ++k) {
+        const std::string fs = "#version 330 core\n#define SURFACE " + std::to_string(k) + "\n" + kLitFs;
+        if (!lit_[k].Build("mesh", kLitVs, fs.c_str(), error)) return false;
+        litU_[k].Find(lit_[k]);
+    }
+    if (
         !color_.Build("line", kColorVs, kColorFs, error) || !sky_.Build("sky", kSkyVs, kSkyFs, error) ||
         !particle_.Build("particle", kParticleVs, kParticleFs, error) || !depth_.Build("shadow", kDepthVs, kDepthFs, error))
         return false;
-    litU_.Find(lit_);
     depthModel_ = depth_.Uniform("uModel");
     depthLightViewProj_ = depth_.Uniform("uLightViewProj");
 
@@ -563,8 +568,8 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    SetViewUniforms(lit_, litU_, list, view, shadows);
-    litInUse_ = true;
+    for (int k = 0; k < kSurfaceKinds; ++k) SetViewUniforms(lit_[k], litU_[k], list, view, shadows);
+    litInUse_ = kSurfaceKinds - 1;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
 
@@ -581,8 +586,14 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
         Vec3 p{d->world.m[12], d->world.m[13], d->world.m[14]};
         return Vec3::Dot(p - view.position, view.forward);
     };
-    std::sort(opaque_.begin(), opaque_.end(),
-              [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) < depthOf(b); });
+    // Grouped by surface kind (one change of program a group), the ground last: what stands on
+    // it hides its pixels before they are shaded.
+    auto group = [](const engine::MeshDraw* d) {
+        return d->surface == engine::SurfaceKind::Ground ? kSurfaceKinds : static_cast<int>(d->surface);
+    };
+    std::sort(opaque_.begin(), opaque_.end(), [&](const engine::MeshDraw* a, const engine::MeshDraw* b) {
+        return group(a) != group(b) ? group(a) < group(b) : depthOf(a) < depthOf(b);
+    });
     std::sort(transparent_.begin(), transparent_.end(),
               [&](const engine::MeshDraw* a, const engine::MeshDraw* b) { return depthOf(a) > depthOf(b); });
 
@@ -592,7 +603,7 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
     if (view.clearFlags == engine::CameraClearFlags::Skybox) {
         // At the far plane: only where nothing opaque was drawn.
         DrawSky(view);
-        litInUse_ = false;
+        litInUse_ = -1;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
     }
@@ -601,7 +612,7 @@ void SceneRenderer::DrawView(const engine::RenderList& list, const engine::Rende
         SetBlend(d->blend);
         DrawMesh(*d, view);
     }
-    litInUse_ = false;
+    litInUse_ = -1;
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
     if (timer) timer->Mark(RenderPass::Effects);
@@ -638,10 +649,13 @@ void SceneRenderer::SetViewUniforms(const GlProgram& p, const LitUniforms& u, co
     glUniform1i(u.shadowMap, 0);
 }
 
-void SceneRenderer::UseLit() {
-    if (litInUse_) return;
-    lit_.Use();
-    litInUse_ = true;
+const SceneRenderer::LitUniforms& SceneRenderer::UseLit(engine::SurfaceKind surface) {
+    const int k = std::clamp(static_cast<int>(surface), 0, kSurfaceKinds - 1);
+    if (litInUse_ != k) {
+        lit_[k].Use();
+        litInUse_ = k;
+    }
+    return litU_[k];
 }
 
 GLuint SceneRenderer::VertexArrayFor(const engine::MeshDraw& d, const engine::Mesh& mesh, const GpuMesh& g) {
@@ -669,8 +683,7 @@ void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView
     if (sm.indexCount == 0) return;
     const GLuint vao = VertexArrayFor(d, *mesh, *g);
     if (vao == 0) return;
-    UseLit();
-    const LitUniforms& u = litU_;
+    const LitUniforms& u = UseLit(d.surface);
     SetMat4(u.model, d.world);
     float nm[9];
     NormalMatrix(d.world, nm);
@@ -678,7 +691,6 @@ void SceneRenderer::DrawMesh(const engine::MeshDraw& d, const engine::RenderView
     glUniform4f(u.color, d.color.r, d.color.g, d.color.b, d.color.a);
     glUniform3f(u.emission, d.emission.r, d.emission.g, d.emission.b);
     glUniform1i(u.unlit, d.unlit ? 1 : 0);
-    glUniform1i(u.surface, static_cast<int>(d.surface));
     // Our triangles are clockwise from the front; a mirroring scale turns them around.
     glFrontFace(Determinant3(d.world) < 0 ? GL_CCW : GL_CW);
     glBindVertexArray(vao);

@@ -65,7 +65,7 @@ private:
 
     // Where the lit program keeps its uniforms.
     struct LitUniforms {
-        GLint model = -1, normal = -1, viewProj = -1, color = -1, emission = -1, unlit = -1, surface = -1;
+        GLint model = -1, normal = -1, viewProj = -1, color = -1, emission = -1, unlit = -1;
         GLint lightDir = -1, lightColor = -1, camPos = -1, skyAmbient = -1, groundAmbient = -1, fogColor = -1;
         GLint fogRange = -1, shadowOn = -1, shadowTexel = -1, shadowMap = -1, lightViewProj = -1;
         void Find(const GlProgram& p);
@@ -73,17 +73,18 @@ private:
     // The view's light, camera, haze and shadow map for one lit program.
     void SetViewUniforms(const GlProgram& p, const LitUniforms& u, const engine::RenderList& list, const engine::RenderView& view,
                          bool shadows) const;
-    // Switches to the lit program if another is in use.
-    void UseLit();
+    // Switches to the lit program of `surface` if another is in use.
+    const LitUniforms& UseLit(engine::SurfaceKind surface);
     // The vertex array that draws `mesh` for `d`: its own, or for a skinned draw the one its
     // bones bent this frame (0: cannot be drawn).
     GLuint VertexArrayFor(const engine::MeshDraw& d, const engine::Mesh& mesh, const GpuMesh& g);
 
-    GlProgram lit_, color_, sky_, particle_, depth_;
-    LitUniforms litU_;
+    static constexpr int kSurfaceKinds = 5; // engine::SurfaceKind's values
+    GlProgram lit_[kSurfaceKinds], color_, sky_, particle_, depth_;
+    LitUniforms litU_[kSurfaceKinds];
     SkinnedBuffers skinned_;
     GLint depthModel_ = -1, depthLightViewProj_ = -1;
-    bool litInUse_ = false;
+    int litInUse_ = -1; // the surface kind whose lit program is in use, -1 another program
     const engine::RenderList* drawing_ = nullptr;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     bool shadowReady_ = false;
