@@ -245,3 +245,60 @@ TEST_F(LevelLoading, LoadedLevelsOutliveSceneLoadsAndTheWorldWaitsForRunningRead
 }
 
 } // namespace
+
+namespace {
+
+// Templates that only placed levels use go once no level alive or being placed uses them; what a
+// level on screen, code or a scene asked for stays.
+TEST(PlacedLevelTemplates, GoOnceNoLevelAliveUsesThemAndTheRestStay) {
+    RegisterTestTypes();
+    TempContent content;
+    auto probe = [](const std::string& label, const std::string& more = "") {
+        return R"({"objects": [{"components": [{"type": "Probe", "fields": {"label": ")" + label + "\"" + more + "}}]}]}";
+    };
+    content.Write("templates/Shared.json", probe("shared"));
+    content.Write("templates/Shot.json", probe("shot"));
+    content.Write("templates/Gun.json", probe("gun", R"(, "prefab": "@Shot")"));
+    content.Write("templates/Kept.json", probe("kept"));
+    content.Write("levels/WithGun.json", R"({"objects": [{"children": [{"template": "Shared"}, {"template": "Gun"}]}]})");
+    content.Write("levels/Plain.json", R"({"objects": [{"children": [{"template": "Shared"}]}]})");
+    World world;
+    ContentLoader& loader = ContentLoader::Install(world, std::make_shared<ContentLibrary>(content.root()));
+    LevelAssets& levels = *world.GetSystem<LevelAssets>();
+    ASSERT_TRUE(loader.Template("Kept")) << "asked for by code";
+    auto place = [&](const std::string& name) {
+        Outcome out;
+        levels.Place(name, nullptr, [&](GameObject* level, const std::string& error) {
+            ++out.calls;
+            out.level = level;
+            out.error = error;
+        });
+        EXPECT_TRUE(StepUntil(world, [&] { return out.calls > 0; }));
+        EXPECT_NE(out.level, nullptr) << out.error;
+        return out.level;
+    };
+    auto loaded = [&] {
+        std::vector<std::string> names = loader.LoadedTemplateNames();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    GameObject* withGun = place("WithGun");
+    ASSERT_NE(withGun, nullptr);
+    Probe* gun = withGun->transform().children()[1]->gameObject().GetComponent<Probe>();
+    EXPECT_EQ(loaded(), (std::vector<std::string>{"Gun", "Kept", "Shared", "Shot"}));
+
+    GameObject* plain = place("Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(loaded(), (std::vector<std::string>{"Gun", "Kept", "Shared", "Shot"})) << "the gun's level is still on screen";
+    EXPECT_TRUE(gun->prefab) << "what it fires is still there";
+
+    world.DestroyImmediate(withGun);
+    ASSERT_NE(place("Plain"), nullptr);
+    EXPECT_EQ(loaded(), (std::vector<std::string>{"Kept", "Shared"}));
+
+    ASSERT_NE(place("WithGun"), nullptr) << "a template let go is built again when a level needs it";
+    EXPECT_EQ(loaded(), (std::vector<std::string>{"Gun", "Kept", "Shared", "Shot"}));
+}
+
+} // namespace

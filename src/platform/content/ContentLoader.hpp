@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +39,8 @@ public:
     const std::shared_ptr<ContentLibrary>& sharedLibrary() const { return library_; }
 
     // The root of templates/<name>.json, a template object to Instantiate; loaded on first use and
-    // kept for the world's life. nullptr with `error` naming the file and field when it fails.
+    // kept for the world's life (templates that only placed levels use go once no placed level
+    // alive or being built uses them). nullptr with `error` naming the file and field when it fails.
     // Once built, the template is the only copy of the file's content: the parsed document is let
     // go (it takes several times the memory of the objects built from it).
     GameObject* Template(const std::string& name, std::string* error = nullptr);
@@ -70,17 +72,35 @@ private:
     friend class DocumentBuilder;
     // `forInstance`: the caller copies the template, so one still being built is a cycle; a plain
     // reference to a template being built gets its root.
-    GameObject* LoadTemplate(const std::string& name, bool forInstance, std::string& error);
+    // `pin`: kept for good (asked for by code, a scene or a kept template, not a placed level).
+    GameObject* LoadTemplate(const std::string& name, bool forInstance, std::string& error, bool pin = false);
+    void Pin(const std::string& name); // and every template it uses
+    void AddWithUses(const std::string& name, std::set<std::string>& out) const;
+    // Destroys the templates no pin, no placed level alive and none of `needed` uses.
+    void LetGoUnusedTemplates(const std::vector<std::string>& needed);
 
     struct InProgress {
         std::string name;
         GameObject* root = nullptr;
+        bool pinned = false;
+        std::vector<std::string> uses; // templates its build asked for
+    };
+    struct TemplateSlot {
+        Ref<GameObject> root;
+        bool pinned = false;
+        std::vector<std::string> uses;
+    };
+    struct PlacedLevel {
+        Ref<GameObject> root;
+        std::vector<std::string> uses; // with what those use in turn
     };
 
     World& world_;
     std::shared_ptr<ContentLibrary> library_;
-    std::unordered_map<std::string, Ref<GameObject>> templates_;
+    std::unordered_map<std::string, TemplateSlot> templates_;
     std::deque<InProgress> building_; // templates being built, outermost first
+    std::vector<PlacedLevel> placed_;
+    int placing_ = 0; // inside a placed level's build
 };
 
 } // namespace engine
