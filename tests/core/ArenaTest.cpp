@@ -68,6 +68,25 @@ TEST_F(Arena, FreedBlocksComeBackLowestAddressFirst) {
     for (void* p : again) arena::Free(p, kBytes);
 }
 
+TEST_F(Arena, BlocksFreedBetweenHandOutsStillComeBackLowestAddressFirst) {
+    // Each hand-out merges what was freed since into the waiting list: here into one that
+    // already holds blocks, above and below the new ones.
+    constexpr size_t kBytes = 2976;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 30; ++i) blocks.push_back(arena::Allocate(kBytes));
+    std::vector<void*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end(), std::less<>());
+    for (size_t i = 0; i < blocks.size(); i += 2) arena::Free(blocks[i], kBytes);
+    void* first = arena::Allocate(kBytes); // merges the even ones
+    for (size_t i = 1; i < blocks.size(); i += 2) arena::Free(blocks[i], kBytes);
+    arena::Free(first, kBytes);
+
+    std::vector<void*> again;
+    for (size_t i = 0; i < blocks.size(); ++i) again.push_back(arena::Allocate(kBytes));
+    EXPECT_EQ(again, sorted);
+    for (void* p : again) arena::Free(p, kBytes);
+}
+
 TEST_F(Arena, BlocksOfOneSizeLieSideBySideWhateverIsMadeBetweenThem) {
     // As a character's parts are made: a body, then a few other things, then the next body.
     // Sizes no other test uses keep the free lists out of it.

@@ -1,5 +1,6 @@
 #include "EffectsFixture.hpp"
 
+#include "game/effects/DestroyAfterTime.hpp"
 #include "game/effects/ParticleEffectManager.hpp"
 #include "game/effects/SoundsManager.hpp"
 
@@ -163,6 +164,74 @@ TEST_F(ParticlePoolTest, ACopyDestroyedElsewhereIsForgottenAndThePoolGrowsInstea
     ScopedLogCapture log;
     EXPECT_NE(manager.SpawnParticle("Explosion", {}, Quat::Identity()), nullptr);
     EXPECT_TRUE(log->Contains("Expanding pool for tag: Explosion"));
+}
+
+// --- pools of effects named by their template ----------------------------------------------------
+
+TEST_F(ParticlePoolTest, AWarmedEffectComesFromItsPoolAndACopyStillOutIsNeverHandedOutAgain) {
+    MakeMainCamera();
+    GameObject& sparks = MakeEffect("Sparks", 0.2f, MinMaxCurve(0.3f));
+    sparks.AddComponent<game::DestroyAfterTime>().timeTodestoy = 1.0f;
+    auto& manager = MakeManager({});
+    Begin();
+    manager.WarmEffect(sparks, 2);
+    EXPECT_EQ(manager.AvailableCount(sparks), 2u);
+    const size_t objects = world.objectCount();
+
+    ScopedLogCapture log;
+    Ref<GameObject> a = manager.ShowEffect(sparks, {1, 0, 0}, Quat::Identity());
+    Ref<GameObject> b = manager.ShowEffect(sparks, {2, 0, 0}, Quat::Identity());
+    EXPECT_EQ(world.objectCount(), objects) << "both came from the pool";
+    Run(0.5);
+    // Both are still out (the pool's two seconds): a third is a copy of its own, not one of them.
+    Ref<GameObject> c = manager.ShowEffect(sparks, {3, 0, 0}, Quat::Identity());
+    ASSERT_TRUE(a && b && c);
+    EXPECT_NE(c.get(), a.get());
+    EXPECT_NE(c.get(), b.get());
+    EXPECT_EQ(world.objectCount(), objects + 1) << "an empty pool grows";
+    EXPECT_TRUE(a->activeSelf() && b->activeSelf() && c->activeSelf());
+    EXPECT_NEAR(a->transform().position().x, 1, 1e-5f) << "a copy out stays where it was shown";
+    EXPECT_EQ(log->Count("Spawning particle"), 0u) << "effects by template log nothing";
+
+    // Past its own timer the copy is still there: the pool takes it back, nothing destroys it.
+    Run(1.6);
+    EXPECT_TRUE(a && b) << "a pooled copy keeps no self-destruct timer";
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_FALSE(b->activeSelf());
+    EXPECT_EQ(manager.AvailableCount(sparks), 2u);
+    Run(0.6);
+    EXPECT_EQ(manager.AvailableCount(sparks), 3u);
+
+    // Round after round the same copies serve, oldest first, and nothing more is made.
+    for (int round = 0; round < 5; ++round) {
+        GameObject* first = manager.ShowEffect(sparks, {}, Quat::Identity());
+        if (round == 0) {
+            EXPECT_EQ(first, a.get()) << "the copy back longest comes out first";
+        }
+        manager.ShowEffect(sparks, {}, Quat::Identity());
+        manager.ShowEffect(sparks, {}, Quat::Identity());
+        EXPECT_EQ(manager.AvailableCount(sparks), 0u);
+        Run(2.1);
+        EXPECT_EQ(manager.AvailableCount(sparks), 3u);
+    }
+    EXPECT_EQ(world.objectCount(), objects + 1);
+}
+
+TEST_F(ParticlePoolTest, AnEffectShownWithoutWarmingGetsAPoolOfItsOwn) {
+    MakeMainCamera();
+    GameObject& dust = MakeEffect("Dust", 0.2f, MinMaxCurve(0.5f));
+    GameObject& sparks = MakeEffect("Sparks", 0.2f, MinMaxCurve(0.5f));
+    auto& manager = MakeManager({});
+    Begin();
+    GameObject* d = manager.ShowEffect(dust, {}, Quat::Identity());
+    GameObject* s = manager.ShowEffect(sparks, {}, Quat::Identity());
+    ASSERT_TRUE(d && s);
+    EXPECT_EQ(d->name.find("Dust"), 0u);
+    EXPECT_EQ(s->name.find("Sparks"), 0u);
+    Run(2.1);
+    EXPECT_EQ(manager.AvailableCount(dust), 1u);
+    EXPECT_EQ(manager.AvailableCount(sparks), 1u);
+    EXPECT_EQ(manager.ShowEffect(dust, {}, Quat::Identity()), d);
 }
 
 // --- pool records in content -------------------------------------------------------------------

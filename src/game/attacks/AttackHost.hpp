@@ -79,5 +79,11 @@ inline RagdollList LivingCopy(AttackHost& host) {
     const RagdollList* living = host.LivingRagdolls();
     return living ? *living : RagdollList{};
 }
+// The same copy into `out`, reusing its storage.
+inline void CopyLiving(AttackHost& host, RagdollList& out) {
+    const RagdollList* living = host.LivingRagdolls();
+    if (living) out.assign(living->begin(), living->end());
+    else out.clear();
+}
 
 } // namespace game

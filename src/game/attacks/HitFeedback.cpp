@@ -5,6 +5,7 @@
 #include "game/effects/ParticleEffectManager.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Transform.hpp"
+#include "platform/physics/Rigidbody.hpp"
 
 namespace game {
 
@@ -16,6 +17,11 @@ void ShowHit(engine::World& world, engine::Transform& part, engine::Vec3 point, 
     }
     if (look.shake)
         if (AttackHost* session = AttackHost::Of(world)) session->ShakeCamera();
+}
+
+void PrepareHitFeedback(engine::GameObject& ragdoll) {
+    ragdoll.ForEachComponentInChildren<engine::Rigidbody>([](engine::Rigidbody* body) { LimbFlash::On(body->gameObject()).Prepare(); },
+                                                          true);
 }
 
 } // namespace game

@@ -9,6 +9,7 @@
 #include "platform/math/Vec.hpp"
 
 namespace engine {
+class GameObject;
 class Transform;
 class World;
 } // namespace engine
@@ -26,5 +27,9 @@ inline constexpr const char* kHitMarkPool = "HitMark";
 inline constexpr const char* kHitDustPool = "ImpactPuff";
 
 void ShowHit(engine::World& world, engine::Transform& part, engine::Vec3 point, HitLook look = {});
+
+// Gives every body part of `ragdoll` its flash, shell built, so that a hit adds nothing to it:
+// called when a level's ragdolls come in.
+void PrepareHitFeedback(engine::GameObject& ragdoll);
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "game/attacks/HitFeedback.hpp"
 #include "game/attacks/ReachSteps.hpp"
 #include "game/attacks/StrikeLimb.hpp"
+#include "game/effects/ParticleEffectManager.hpp"
 #include "game/effects/SoundsManager.hpp"
 #include "game/props/BreakableObjectHandler.hpp"
 #include "game/props/EffectingObjectsHandler.hpp"
@@ -84,6 +85,18 @@ void KickController::Start() {
     if (!mainCamera) mainCamera = engine::Camera::main(world());
     if (!mainCamera) mainCamera = GetComponent<engine::Camera>();
     isKicking = false;
+    // The strike's effects wait switched off in the scene's pools, so a kick makes no objects.
+    if (ParticleEffectManager* pools = ParticleEffectManager::Instance.get()) {
+        if (hitImpact) pools->WarmEffect(*hitImpact, kPooledEffectCopies);
+        for (const auto& effect : hitImpactParticles)
+            if (effect) pools->WarmEffect(*effect, kPooledEffectCopies);
+    }
+}
+
+void KickController::ShowEffect(const engine::GameObject& effect, engine::Vec3 at) {
+    if (ParticleEffectManager* pools = ParticleEffectManager::Instance.get())
+        pools->ShowEffect(effect, at, effect.transform().rotation());
+    else world().Instantiate(effect, at, effect.transform().rotation());
 }
 
 // --- every frame ---------------------------------------------------------------------------------
@@ -187,11 +200,10 @@ void KickController::HandleKickMovement(engine::Vec3 currentPos, engine::Vec3 ta
         return;
     }
 
-    if (hitImpact) world().Instantiate(*hitImpact, targetPos, hitImpact->transform().rotation());
+    if (hitImpact) ShowEffect(*hitImpact, targetPos);
     if (!hitImpactParticles.empty()) {
         const int pick = engine::Random::Global().Range(0, static_cast<int>(hitImpactParticles.size()));
-        if (const auto& effect = hitImpactParticles[pick])
-            world().Instantiate(*effect, targetPos, effect->transform().rotation());
+        if (const auto& effect = hitImpactParticles[pick]) ShowEffect(*effect, targetPos);
     }
 
     if (auto* body = currentTarget->gameObject().GetComponent<engine::Rigidbody>())
@@ -229,11 +241,13 @@ void KickController::HandleRigidbodyTarget(engine::Rigidbody* targetRb, engine::
     Shove(targetRb);
 
     if (AttackHost* session = AttackHost::Of(world())) {
-        for (const auto& other : LivingCopy(*session)) { // the head turns must not see the list change
+        CopyLiving(*session, lookers_); // the head turns must not see the list change
+        for (const auto& other : lookers_) {
             if (!other) continue;
             engine::Log::Info(other->gameObject().name, " looks at the kick");
             other->LookTowardsTheTarget(currentTarget.get());
         }
+        lookers_.clear();
         session->ResetLook();
     }
     engine::Log::Info("Successfully Hitted The Targeted Enemy ::: ", character->gameObject().name);
@@ -293,7 +307,7 @@ void KickController::FinishStrike() {
 
 // --- diagnostics and scene bindings --------------------------------------------------------------
 
-void KickController::PlaySound(const std::string& soundName, float volume, bool debugMode) {
+void KickController::PlaySound(std::string_view soundName, float volume, bool debugMode) {
     LogSoundCue(soundName, volume, debugMode);
 }
 

@@ -16,6 +16,7 @@
 // StrikeLimb strikes at its own speed, shove and arrival distance, with its own sound and motion;
 // the controller's own values serve a limb without one.
 
+#include "game/ragdoll/RagdollHost.hpp"     // RagdollList
 #include "game/ragdoll/characterscript.hpp" // RealTimeWait
 #include "platform/core/Component.hpp"
 #include "platform/core/Layers.hpp"
@@ -26,6 +27,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -90,7 +92,7 @@ public:
     engine::Routine RetractKickObject();
     void CheckDead(characterscript* charscript);
     // A sound cue's name, for diagnostics only: it plays nothing.
-    void PlaySound(const std::string& soundName, float volume, bool debugMode);
+    void PlaySound(std::string_view soundName, float volume, bool debugMode);
 
     // For scene bindings.
     void RetractHandAndFoot();
@@ -106,9 +108,15 @@ public:
     float arrivalDistance() const;
 
 private:
+    // Copies of each strike effect made ready when the controller starts: the most a quick
+    // series of kicks shows at once while each stays out the pool's two seconds.
+    static constexpr int kPooledEffectCopies = 4;
+
     void Aim();
     void StartRetract();
     void FinishStrike(); // the limb home in its rest pose, ready for the next aim
+    // A copy of `effect` at `at`, from the scene's effect pools (made afresh without them).
+    void ShowEffect(const engine::GameObject& effect, engine::Vec3 at);
     void Shove(engine::Rigidbody* body) const;
 
     engine::Vec3 strikeFrom_;        // the limb's position before the last travel step
@@ -116,6 +124,7 @@ private:
     float flightTime_ = 0;           // game seconds since the release
     engine::Ref<StrikeLimb> strikeLook_; // the look of the strike under way, taken at the release
     engine::RoutineHandle retract_;
+    RagdollList lookers_; // the living ragdolls at a kill, in storage kept from kill to kill
 };
 
 } // namespace game

@@ -30,7 +30,7 @@ void StretchLine(engine::Transform& line, engine::Vec3 hand, engine::Vec3 target
     line.SetLocalScale(scale);
 }
 
-void LogSoundCue(const std::string& soundName, float volume, bool debugMode) {
+void LogSoundCue(std::string_view soundName, float volume, bool debugMode) {
     if (debugMode) engine::Log::Info("Playing sound: ", soundName, " at volume: ", volume);
 }
 

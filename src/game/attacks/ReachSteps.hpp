@@ -6,6 +6,7 @@
 #include "platform/math/Vec.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Transform;
@@ -32,7 +33,7 @@ void StretchLine(engine::Transform& line, engine::Vec3 hand, engine::Vec3 target
 
 // A sound cue's name, for diagnostics only: it plays nothing; with `debugMode` it logs
 // "Playing sound: <name> at volume: <volume>".
-void LogSoundCue(const std::string& soundName, float volume, bool debugMode);
+void LogSoundCue(std::string_view soundName, float volume, bool debugMode);
 
 // The animator on `target` is disabled (logging "Disabling Animator on: <name>"), and so is every
 // one below it.

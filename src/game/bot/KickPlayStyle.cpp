@@ -93,7 +93,8 @@ void KickPlayStyle::Play(BotContext& ctx) {
         if (barrel_) {
             ++barrelKicks_;
             livingAtKick_.clear();
-            for (characterscript* c : LivingRagdolls()) livingAtKick_.emplace_back(c);
+            LivingRagdolls(alive_);
+            for (characterscript* c : alive_) livingAtKick_.emplace_back(c);
             engine::Log::Info("autoplay: ", StrikeVerb(), " the barrel ", barrel_->gameObject().name);
         } else {
             engine::Log::Info("autoplay: ", StrikeVerb(), " ", aim_.character->gameObject().name, " at ",
@@ -136,7 +137,8 @@ void KickPlayStyle::Play(BotContext& ctx) {
 void KickPlayStyle::StartGesture(BotContext& ctx, double now) {
     KickController& kick = *KickController::Instance;
     engine::Camera* camera = AimCamera(ctx.world, kick);
-    std::vector<characterscript*> alive = LivingRagdolls();
+    LivingRagdolls(alive_);
+    const std::vector<characterscript*>& alive = alive_;
     if (!camera || alive.empty()) return;
 
     // From a random ragdoll on, the first one with a part in sight.
@@ -181,7 +183,8 @@ bool KickPlayStyle::Track(BotContext& ctx) {
             return true;
         }
     }
-    for (characterscript* c : LivingRagdolls())
+    LivingRagdolls(alive_);
+    for (characterscript* c : alive_)
         if (auto other = FindAimPoint(ctx.world, *camera, *c, kick->targetLayer, AimRange(*kick), ctx.random)) {
             aim_ = *other;
             return true;
@@ -193,12 +196,13 @@ std::optional<KickPlayStyle::BarrelAim> KickPlayStyle::FindBarrel(BotContext& ct
     KickController* kick = KickController::Instance.get();
     engine::Camera* camera = kick ? AimCamera(ctx.world, *kick) : nullptr;
     if (!camera) return std::nullopt;
-    const std::vector<characterscript*> alive = LivingRagdolls();
+    LivingRagdolls(barrelAlive_);
+    const std::vector<characterscript*>& alive = barrelAlive_;
     auto& input = ctx.world.System<engine::InputSystem>();
     const float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
     std::optional<BarrelAim> best;
-    for (ExplosiveBarrel* barrel : ctx.world.FindObjectsOfType<ExplosiveBarrel>()) {
-        if (barrel->hasExploded || !barrel->gameObject().CompareTag("Barrel")) continue;
+    ctx.world.ForEachObjectOfType<ExplosiveBarrel>([&](ExplosiveBarrel* barrel) {
+        if (barrel->hasExploded || !barrel->gameObject().CompareTag("Barrel")) return;
         const engine::Vec3 centre = barrel->transform().position();
         int catches = 0;
         for (characterscript* c : alive) {
@@ -206,18 +210,18 @@ std::optional<KickPlayStyle::BarrelAim> KickPlayStyle::FindBarrel(BotContext& ct
             const engine::Vec3 body = hips ? hips->position() : c->transform().position();
             catches += engine::Vec3::Distance(body, centre) < barrel->explosionRadius;
         }
-        if (catches == 0 || (best && best->catches >= catches)) continue;
+        if (catches == 0 || (best && best->catches >= catches)) return;
         const engine::Vec3 s = camera->WorldToScreenPoint(centre + engine::Vec3{0, kBarrelAimHeight, 0});
-        if (s.z <= camera->nearClipPlane) continue;
+        if (s.z <= camera->nearClipPlane) return;
         const engine::Vec2 p{s.x, s.y};
-        if (p.x < kScreenMargin || p.y < kScreenMargin || p.x > w - kScreenMargin || p.y > h - kScreenMargin) continue;
-        if (!ScreenPointFree(ctx.world, p)) continue;
+        if (p.x < kScreenMargin || p.y < kScreenMargin || p.x > w - kScreenMargin || p.y > h - kScreenMargin) return;
+        if (!ScreenPointFree(ctx.world, p)) return;
         engine::RaycastHit hit;
         if (!engine::Physics::Raycast(ctx.world, camera->ScreenPointToRay(p), hit, AimRange(*kick), kick->targetLayer) ||
             !hit.transform || !hit.transform->IsChildOf(barrel->transform()))
-            continue;
+            return;
         best = BarrelAim{barrel, p, catches};
-    }
+    });
     return best;
 }
 

@@ -54,6 +54,10 @@ private:
     AimPoint aim_;
     engine::Ref<ExplosiveBarrel> barrel_;                    // the barrel aimed at, if that is the aim
     std::vector<engine::Ref<characterscript>> livingAtKick_; // a barrel kick: who was alive then
+    // The living ragdolls, looked up afresh where they are needed in storage kept between frames
+    // (the bot plays on the frame it measures; FindBarrel's list is its own, taken meanwhile).
+    std::vector<characterscript*> alive_;
+    mutable std::vector<characterscript*> barrelAlive_;
     int kicks_ = 0;
     int barrelKicks_ = 0;
 };

@@ -25,12 +25,13 @@ bool Clickable(const engine::Button* b) { return b && b->IsInteractable(); }
 
 engine::Button* FindButton(engine::GameObject& root, const std::string& preferred) {
     engine::Button* any = nullptr;
-    for (engine::Button* b : root.GetComponentsInChildren<engine::Button>()) {
-        if (!Clickable(b)) continue;
-        if (!preferred.empty() && b->gameObject().name == preferred) return b;
-        if (!any) any = b;
-    }
-    return any;
+    engine::Button* named = nullptr;
+    root.ForEachComponentInChildren<engine::Button>([&](engine::Button* b) {
+        if (named || !Clickable(b)) return;
+        if (!preferred.empty() && b->gameObject().name == preferred) named = b;
+        else if (!any) any = b;
+    });
+    return named ? named : any;
 }
 
 std::vector<Obstacle> DefaultObstacles() {

@@ -33,11 +33,16 @@ GamePlayManager* SceneSession() { return GamePlayManager::Instance.get(); }
 
 std::vector<characterscript*> LivingRagdolls() {
     std::vector<characterscript*> out;
+    LivingRagdolls(out);
+    return out;
+}
+
+void LivingRagdolls(std::vector<characterscript*>& out) {
+    out.clear();
     GamePlayManager* session = SceneSession();
-    if (!session || !session->RagDollsData) return out;
+    if (!session || !session->RagDollsData) return;
     for (const auto& r : *session->RagDollsData)
         if (r && !r->IsDead && r->gameObject().activeInHierarchy()) out.push_back(r.get());
-    return out;
 }
 
 bool ScreenPointFree(engine::World& world, engine::Vec2 point) {

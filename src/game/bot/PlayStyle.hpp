@@ -57,6 +57,8 @@ struct AimPoint {
 GamePlayManager* SceneSession();
 // The living ragdolls of the session's registry, in registry order.
 std::vector<characterscript*> LivingRagdolls();
+// The same into `out`, reusing its storage (for the bot's every-frame looks).
+void LivingRagdolls(std::vector<characterscript*>& out);
 // A visible body part of `character`: projected onto the screen, not under any UI, and first hit
 // by the ray through it against `mask` within `range`. Parts are tried torso first (chest or hips,
 // as `random` picks), then the head and the limbs.

@@ -21,10 +21,13 @@ LimbFlash& LimbFlash::On(engine::GameObject& limb) {
 void LimbFlash::Flash(float strength) {
     start_ = std::clamp(strength, 0.0f, 1.0f);
     left_ = settings.seconds;
-    if (!shellTried_) {
-        shellTried_ = true;
-        BuildShell();
-    }
+    Prepare();
+}
+
+void LimbFlash::Prepare() {
+    if (shellTried_) return;
+    shellTried_ = true;
+    BuildShell();
 }
 
 float LimbFlash::strength() const {

@@ -37,6 +37,8 @@ public:
 
     // Starts again at full strength (times `strength`, 0 to 1).
     void Flash(float strength = 1.0f);
+    // Builds the shell now rather than at the first flash (when the level is built).
+    void Prepare();
     // The flash's strength now: 1 just after Flash(), 0 once it is over.
     float strength() const;
 

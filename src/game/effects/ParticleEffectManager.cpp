@@ -1,5 +1,6 @@
 #include "game/effects/ParticleEffectManager.hpp"
 
+#include "game/effects/DestroyAfterTime.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
@@ -9,6 +10,30 @@
 #include <algorithm>
 
 namespace game {
+
+engine::GameObject* ParticleEffectManager::Waiting::Take() {
+    while (head_ < copies_.size()) {
+        engine::GameObject* copy = copies_[head_].get();
+        copies_[head_++] = nullptr;
+        // A copy destroyed by someone else (a scene object's cleanup, a stray Destroy) is forgotten.
+        if (copy) return copy;
+    }
+    return nullptr;
+}
+
+void ParticleEffectManager::Waiting::Put(engine::GameObject& copy) {
+    // The taken front is dropped in place, before the storage would have to grow.
+    if (head_ > 0 && (head_ * 2 >= copies_.size() || copies_.size() == copies_.capacity())) {
+        copies_.erase(copies_.begin(), copies_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+    copies_.emplace_back(&copy);
+}
+
+size_t ParticleEffectManager::Waiting::Count() const {
+    return static_cast<size_t>(std::count_if(copies_.begin() + static_cast<std::ptrdiff_t>(head_), copies_.end(),
+                                             [](const engine::Ref<engine::GameObject>& r) { return r.get() != nullptr; }));
+}
 
 void ParticleEffectManager::Reflect(engine::TypeBuilder<ParticleEffectManager>& t) {
     t.Field("particlePools", &ParticleEffectManager::particlePools);
@@ -23,19 +48,17 @@ void ParticleEffectManager::Awake() {
 }
 
 void ParticleEffectManager::Start() {
-    poolDictionary.clear();
     for (const ParticlePool& pool : particlePools) {
-        std::deque<engine::Ref<engine::GameObject>> queue;
+        Waiting& waiting = poolDictionary[pool.tag] = Waiting{};
         if (const engine::GameObject* prefab = pool.prefab.get()) {
             for (int i = 0; i < pool.poolSize; ++i) {
                 engine::GameObject* copy = world().Instantiate(*prefab);
                 copy->SetActive(false);
-                queue.emplace_back(copy);
+                waiting.Put(*copy);
             }
         } else if (pool.poolSize > 0) {
             engine::Log::Error("No prefab set for pool with tag ", pool.tag);
         }
-        poolDictionary[pool.tag] = std::move(queue);
     }
 }
 
@@ -45,14 +68,8 @@ engine::GameObject* ParticleEffectManager::SpawnParticle(const std::string& tag,
         engine::Log::Error("No pool exists with tag ", tag);
         return nullptr;
     }
-    auto& queue = it->second;
-    // A copy destroyed by someone else (a scene object's cleanup, a stray Destroy) is forgotten.
-    while (!queue.empty() && !queue.front()) queue.pop_front();
-
-    engine::GameObject* copy = nullptr;
-    if (!queue.empty()) {
-        copy = queue.front().get();
-        queue.pop_front();
+    engine::GameObject* copy = it->second.Take();
+    if (copy) {
         engine::Log::Info("Spawning particle with tag: ", tag);
     } else {
         engine::Log::Warning("Expanding pool for tag: ", tag);
@@ -63,35 +80,78 @@ engine::GameObject* ParticleEffectManager::SpawnParticle(const std::string& tag,
         }
         copy = world().Instantiate(*pool->prefab);
     }
+    return &Show(*copy, it->second, position, rotation);
+}
 
-    copy->SetActive(true);
-    copy->transform().SetPosition(position);
-    copy->transform().SetRotation(rotation);
-    if (engine::Camera::main(world())) StartRoutine(ReturnToPoolAfterNestedDuration(tag, copy));
+engine::GameObject* ParticleEffectManager::ShowEffect(const engine::GameObject& effect, engine::Vec3 position,
+                                                      engine::Quat rotation) {
+    EffectPool& pool = PoolOf(effect);
+    engine::GameObject* copy = pool.waiting.Take();
+    if (!copy) copy = MakeEffectCopy(effect, position, rotation);
+    return &Show(*copy, pool.waiting, position, rotation);
+}
+
+void ParticleEffectManager::WarmEffect(const engine::GameObject& effect, int copies) {
+    EffectPool& pool = PoolOf(effect);
+    for (int i = static_cast<int>(pool.waiting.Count()); i < copies; ++i) {
+        engine::GameObject* copy = MakeEffectCopy(effect, effect.transform().position(), effect.transform().rotation());
+        copy->SetActive(false);
+        pool.waiting.Put(*copy);
+    }
+}
+
+ParticleEffectManager::EffectPool& ParticleEffectManager::PoolOf(const engine::GameObject& effect) {
+    EffectPool& pool = effectPools_[&effect];
+    // A template destroyed and another made at its address starts a pool of its own.
+    if (pool.effect.get() != &effect) pool = EffectPool{engine::Ref<engine::GameObject>(const_cast<engine::GameObject*>(&effect)), {}};
+    return pool;
+}
+
+engine::GameObject* ParticleEffectManager::MakeEffectCopy(const engine::GameObject& effect, engine::Vec3 position,
+                                                          engine::Quat rotation) {
+    engine::GameObject* copy = world().Instantiate(effect, position, rotation);
+    copy->ForEachComponentInChildren<DestroyAfterTime>(
+        [](DestroyAfterTime* timer) {
+            timer->CancelInvoke();
+            timer->SetEnabled(false);
+        },
+        true);
+    return copy;
+}
+
+engine::GameObject& ParticleEffectManager::Show(engine::GameObject& copy, Waiting& pool, engine::Vec3 position,
+                                                engine::Quat rotation) {
+    copy.SetActive(true);
+    copy.transform().SetPosition(position);
+    copy.transform().SetRotation(rotation);
+    if (engine::Camera::main(world())) StartRoutine(ReturnToPoolAfterNestedDuration(&pool, &copy));
     return copy;
 }
 
 float ParticleEffectManager::ReturnDelay(engine::GameObject& copy) {
     float wait = kMinReturnSeconds;
-    for (const engine::ParticleSystem* ps : copy.GetComponentsInChildren<engine::ParticleSystem>(true))
-        wait = std::max(wait, ps->duration + ps->startLifetime.constantMax);
+    copy.ForEachComponentInChildren<engine::ParticleSystem>(
+        [&](const engine::ParticleSystem* ps) { wait = std::max(wait, ps->duration + ps->startLifetime.constantMax); }, true);
     return wait;
 }
 
-engine::Routine ParticleEffectManager::ReturnToPoolAfterNestedDuration(std::string tag, engine::Ref<engine::GameObject> copy) {
+engine::Routine ParticleEffectManager::ReturnToPoolAfterNestedDuration(Waiting* pool, engine::Ref<engine::GameObject> copy) {
     if (!copy) co_return;
     co_await engine::Wait::Seconds(ReturnDelay(*copy));
     engine::GameObject* object = copy.get();
     if (!object) co_return; // destroyed while out: nothing to take back
     object->SetActive(false);
-    poolDictionary[tag].push_back(copy);
+    pool->Put(*object);
 }
 
 size_t ParticleEffectManager::AvailableCount(const std::string& tag) const {
     auto it = poolDictionary.find(tag);
-    if (it == poolDictionary.end()) return 0;
-    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(),
-                                             [](const engine::Ref<engine::GameObject>& r) { return r.get() != nullptr; }));
+    return it == poolDictionary.end() ? 0 : it->second.Count();
+}
+
+size_t ParticleEffectManager::AvailableCount(const engine::GameObject& effect) const {
+    auto it = effectPools_.find(&effect);
+    return it == effectPools_.end() || it->second.effect.get() != &effect ? 0 : it->second.waiting.Count();
 }
 
 } // namespace game

@@ -44,12 +44,6 @@ constexpr int kKillCheckThreshold = 5;
 constexpr float kLookTweenSeconds = 0.1f;
 constexpr float kLookBlendSeconds = 0.1f;
 
-// How a transform reads in a log line.
-std::string TextOf(const engine::Transform* t) {
-    if (!engine::IsAlive(t)) return "null";
-    return t->gameObject().name + " (Transform)";
-}
-
 // Replaces "{0}", "{1}", ... in a log template.
 std::string FormatLine(std::string text, const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -262,7 +256,8 @@ engine::Routine characterscript::StartLook(engine::Transform* objectToLook) {
     }
 
     if (engine::Rigidbody* head = HeadBody()) head->SetIsKinematic(false);
-    engine::Log::Info(engine::Concat(gameObject().name, " Trying to look at ", TextOf(target.get())));
+    if (engine::IsAlive(target.get())) engine::Log::Info(gameObject().name, " Trying to look at ", target->gameObject().name, " (Transform)");
+    else engine::Log::Info(gameObject().name, " Trying to look at null");
     if (!IsDead) {
         if (affectedBone) affectedBone->SetRotation(_originalRotationOfHeadBone);
         if (anim) anim->speed = 1;

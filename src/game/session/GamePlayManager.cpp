@@ -1,6 +1,7 @@
 #include "game/session/GamePlayManager.hpp"
 
 #include "game/attacks/GunSprint.hpp"
+#include "game/attacks/HitFeedback.hpp"
 #include "game/attacks/HunterController.hpp"
 #include "game/attacks/KickController.hpp"
 #include "game/attacks/KnifeController.hpp"
@@ -131,6 +132,8 @@ void GamePlayManager::AssignRagdollsData() {
         return;
     }
     RagDollsData = &level->Ragdolls;
+    for (const auto& ragdoll : level->Ragdolls)
+        if (ragdoll) PrepareHitFeedback(ragdoll->gameObject());
     targetValue = 0;
     currentValue = 0;
     elapsedTime = 0;

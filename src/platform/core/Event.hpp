@@ -6,7 +6,9 @@
 #include "platform/core/TypeRegistry.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ class Event {
 public:
     using Token = uint64_t;
     Token Subscribe(std::function<void()> fn) {
-        handlers_.push_back({next_, std::move(fn)});
+        handlers_.push_back({next_, std::make_shared<const std::function<void()>>(std::move(fn))});
         return next_++;
     }
     void Unsubscribe(Token token) {
@@ -25,16 +27,29 @@ public:
     }
     void Clear() { handlers_.clear(); }
     size_t size() const { return handlers_.size(); }
-    // Handlers may subscribe or unsubscribe while it runs; the list is copied first.
+    // Handlers may subscribe or unsubscribe while it runs: the ones there when it starts run,
+    // from a snapshot whose storage each thread keeps per nesting depth (no allocation per call,
+    // and safe when a handler ends the event's owner).
     void Invoke() const {
-        auto copy = handlers_;
-        for (auto& h : copy) h.fn();
+        thread_local std::deque<std::vector<std::shared_ptr<const std::function<void()>>>> snapshots;
+        thread_local size_t depth = 0;
+        if (snapshots.size() <= depth) snapshots.emplace_back();
+        auto& snapshot = snapshots[depth];
+        snapshot.clear();
+        for (const Handler& h : handlers_) snapshot.push_back(h.fn);
+        struct Nest {
+            size_t& depth;
+            explicit Nest(size_t& d) : depth(d) { ++depth; }
+            ~Nest() { --depth; }
+        } nest(depth);
+        for (const auto& fn : snapshot) (*fn)();
+        snapshot.clear();
     }
 
 private:
     struct Handler {
         Token token;
-        std::function<void()> fn;
+        std::shared_ptr<const std::function<void()>> fn;
     };
     std::vector<Handler> handlers_;
     Token next_ = 1;

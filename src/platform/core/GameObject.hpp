@@ -95,6 +95,14 @@ public:
             if (auto* t = c->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
+    // Calls f(T*) for each T here and below, in GetComponentsInChildren's order, without
+    // building a list; f must not change the hierarchy.
+    template <class T, class F>
+    void ForEachComponentInChildren(F&& f, bool includeInactive = false) {
+        if (!includeInactive && !activeInHierarchy_) return;
+        ForEachComponent<T>(f);
+        for (Transform* c : transform_.children()) c->gameObject().ForEachComponentInChildren<T>(f, includeInactive);
+    }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) {
         std::vector<T*> out;

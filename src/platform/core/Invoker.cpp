@@ -38,7 +38,8 @@ bool Invoker::IsScheduled(const Component& target, std::string_view method) cons
 void Invoker::RunDue(double now) {
     // A tiny tolerance so that accumulated frame times meet a deadline they reach on paper.
     constexpr double kSlack = 1e-7;
-    std::vector<size_t> due;
+    std::vector<size_t>& due = due_;
+    due.clear();
     for (size_t i = 0; i < calls_.size(); ++i)
         if (!calls_[i].cancelled && calls_[i].due <= now + kSlack) due.push_back(i);
     std::sort(due.begin(), due.end(), [&](size_t a, size_t b) {

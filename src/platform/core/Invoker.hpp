@@ -36,6 +36,7 @@ private:
         bool cancelled = false;
     };
     std::vector<Call> calls_;
+    std::vector<size_t> due_; // RunDue's list, kept so that a frame with calls due does not allocate
     uint64_t nextOrder_ = 0;
 };
 

@@ -16,6 +16,7 @@ struct LogState {
     std::mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
     Log::ClockFn clock;
+    LogRecord record; // the line being written, its text's capacity kept for the next
 };
 
 LogState& State() {
@@ -82,10 +83,14 @@ void CaptureLogSink::Clear() {
     records_.clear();
 }
 
-void Log::Write(LogLevel level, std::string text) {
+void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    LogRecord record{level, std::move(text), 0, 0};
+    LogRecord& record = s.record;
+    record.level = level;
+    record.text.assign(text);
+    record.frame = 0;
+    record.time = 0;
     if (s.clock) s.clock(record.frame, record.time);
     for (auto& sink : s.sinks) sink->Write(record);
 }

@@ -75,9 +75,14 @@ public:
 private:
     void MergePending() {
         std::sort(pending_.begin(), pending_.end(), std::greater<>());
-        const auto mid = static_cast<std::ptrdiff_t>(free_.size());
-        free_.insert(free_.end(), pending_.begin(), pending_.end());
-        std::inplace_merge(free_.begin(), free_.begin() + mid, free_.end(), std::greater<>());
+        // Merged from the low end backwards, in place: std::inplace_merge would take a
+        // temporary buffer from the heap on every hand-out after a free.
+        size_t i = free_.size(), j = pending_.size();
+        free_.resize(i + j);
+        for (size_t k = free_.size(); j > 0;) {
+            if (i > 0 && free_[i - 1] < pending_[j - 1]) free_[--k] = free_[--i];
+            else free_[--k] = pending_[--j];
+        }
         pending_.clear();
     }
 

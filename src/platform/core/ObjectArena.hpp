@@ -51,6 +51,23 @@ void* Allocate(size_t bytes);
 // Gives back a block from Allocate; `bytes` is the size it was asked for.
 void Free(void* block, size_t bytes) noexcept;
 
+// A standard allocator over Allocate and Free, for things made and dropped often (shared
+// state of short animations, with std::allocate_shared).
+template <class T>
+struct Allocator {
+    using value_type = T;
+    static_assert(alignof(T) <= kAlignment, "the arena aligns to kAlignment");
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { Free(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const Allocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 // For tests and statistics.
 struct Stats {
     size_t chunks = 0;      // chunks taken from the system

@@ -13,6 +13,8 @@
 // A routine belongs to the component that started it and ends with its object's deactivation or
 // destruction.
 
+#include "platform/core/ObjectArena.hpp"
+
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -38,6 +40,11 @@ public:
     struct promise_type {
         WaitRequest wait;
         std::exception_ptr error;
+
+        // Frames come from the object arena, which keeps freed blocks by size: a routine started
+        // every kick reuses the frame of the last one instead of asking the heap each time.
+        static void* operator new(std::size_t bytes) { return arena::Allocate(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept { arena::Free(frame, bytes); }
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -36,7 +36,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine, const T
         Log::Warning("Routine couldn't be started because the game object '", owner.gameObject().name, "' is inactive!");
         return {};
     }
-    auto e = std::make_unique<Entry>();
+    std::unique_ptr<Entry> e = NewEntry();
     e->id = nextId_++;
     e->owner = &owner;
     e->ownerObject = &owner.gameObject();
@@ -84,7 +84,7 @@ bool RoutineScheduler::Resume(Entry& e, const TimeState& time) {
     case WaitKind::RealSeconds: e.deadline = time.unscaledTime + w.seconds; break;
     case WaitKind::Child: {
         // The child starts at once and the parent waits for it to end.
-        auto child = std::make_unique<Entry>();
+        std::unique_ptr<Entry> child = NewEntry();
         child->id = nextId_++;
         child->parent = e.id;
         child->owner = e.owner;
@@ -199,8 +199,25 @@ void RoutineScheduler::ResumeFrameWaits(const TimeState& time) { ResumePhase(tim
 void RoutineScheduler::ResumeFixedStepWaits(const TimeState& time) { ResumePhase(time, InFixedPhase); }
 void RoutineScheduler::ResumeEndOfFrameWaits(const TimeState& time) { ResumePhase(time, InEndOfFramePhase); }
 
+std::unique_ptr<RoutineScheduler::Entry> RoutineScheduler::NewEntry() {
+    if (spare_.empty()) return std::make_unique<Entry>();
+    std::unique_ptr<Entry> e = std::move(spare_.back());
+    spare_.pop_back();
+    return e;
+}
+
 void RoutineScheduler::Prune() {
-    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->finished && !e->running; });
+    // Ended entries are kept for the next routines, so starting one does not allocate.
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i]->finished && !entries_[i]->running) {
+            *entries_[i] = Entry{};
+            spare_.push_back(std::move(entries_[i]));
+        } else if (kept++ != i) {
+            entries_[kept - 1] = std::move(entries_[i]);
+        }
+    }
+    entries_.resize(kept);
 }
 
 } // namespace engine

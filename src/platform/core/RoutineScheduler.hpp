@@ -55,8 +55,10 @@ private:
     bool Ready(const Entry& e, const TimeState& time) const;
     void ResumePhase(const TimeState& time, bool (*inPhase)(WaitKind));
     void Prune();
+    std::unique_ptr<Entry> NewEntry();
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<std::unique_ptr<Entry>> spare_; // ended entries, reused by the next routines
     uint64_t nextId_ = 1;
 };
 

@@ -134,14 +134,18 @@ void World::Activate(GameObject& obj) {
         if (self && obj.activeInHierarchy_) EnableComponent(c);
     }
     if (!self || !obj.activeInHierarchy_) return;
-    const auto list = obj.transform_.children();
-    std::vector<Transform*> children(list.begin(), list.end());
-    for (Transform* t : children) {
-        GameObject& child = t->gameObject();
+    // The children as they are now (activating one may reparent others), on a stack shared by
+    // the nested calls, so switching a pooled effect on does not allocate a list each time.
+    const size_t base = activateStack_.size();
+    for (Transform* t : obj.transform_.children()) activateStack_.push_back(t);
+    const size_t end = activateStack_.size();
+    for (size_t i = base; i < end; ++i) {
+        GameObject& child = activateStack_[i]->gameObject();
         if (!IsAlive(&child)) continue;
         child.placed_ = child.placed_ || obj.placed_;
         Activate(child);
     }
+    activateStack_.resize(base);
 }
 
 void World::Deactivate(GameObject& obj) {
@@ -434,7 +438,9 @@ void World::SwitchScene() {
 void World::RunPendingStarts() {
     // Starts may enable more components; run until none is pending.
     for (int guard = 0; guard < 64 && !pendingStart_.empty(); ++guard) {
-        std::vector<Ref<Component>> batch;
+        // The batch takes the spare storage, so a frame that starts something does not allocate.
+        std::vector<Ref<Component>> batch = std::move(startBatch_);
+        batch.clear();
         batch.swap(pendingStart_);
         for (auto& r : batch) {
             Component* c = r.get();
@@ -443,6 +449,8 @@ void World::RunPendingStarts() {
             c->started_ = true;
             c->Start();
         }
+        batch.clear();
+        startBatch_ = std::move(batch);
     }
 }
 

@@ -208,7 +208,9 @@ private:
     std::vector<Ref<Component>> fixedUpdateList_, frameUpdateList_, lateUpdateList_;
     bool compactLists_ = false; // a component died since the lists were last compacted
     std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Component>> startBatch_; // RunPendingStarts' spare storage
     std::vector<GameObject*> batchRoots_;
+    std::vector<Transform*> activateStack_; // Activate's children, level by level
     int loadDepth_ = 0;
 
     struct TimedDestroy {

@@ -50,24 +50,43 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
         .Method("Emit", &ParticleSystem::Emit);
 }
 
-std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) {
-    if (!withChildren) return {this};
-    return gameObject().GetComponentsInChildren<ParticleSystem>(false);
+template <class F>
+void ParticleSystem::ForFamily(bool withChildren, F&& f) {
+    if (!withChildren) f(this);
+    else gameObject().ForEachComponentInChildren<ParticleSystem>(f, false);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren)) {
-        if (!p->gameObject().activeInHierarchy()) continue;
+    ForFamily(withChildren, [](ParticleSystem* p) {
+        if (!p->gameObject().activeInHierarchy()) return;
         if (p->paused_) {
             p->paused_ = false;
-            continue;
+            return;
         }
-        if (p->playing_ && p->emitting_) continue;
+        if (p->playing_ && p->emitting_) return;
         p->Restart();
+    });
+}
+
+int ParticleSystem::PeakParticles() const {
+    // Lives overlap by the longest lifetime: what is emitted within one lifetime is alive at once.
+    const float life = std::max(startLifetime.constantMin, startLifetime.constantMax);
+    const float loop = std::max(kMinDuration, duration);
+    const float loopsAlive = looping ? std::ceil(life / loop) + 1 : 1;
+    double peak = std::ceil(std::max(0.0f, std::max(rateOverTime.constantMin, rateOverTime.constantMax)) * std::min(life, loop * loopsAlive));
+    for (const ParticleBurst& b : bursts) {
+        const float interval = std::max(1e-3f, b.repeatInterval);
+        const float cycles = b.cycleCount > 0 ? static_cast<float>(b.cycleCount) : std::ceil(loop / interval);
+        const float cyclesAlive = std::min(cycles, std::ceil(life / interval) + 1);
+        peak += std::ceil(std::max(0.0f, std::max(b.count.constantMin, b.count.constantMax))) * cyclesAlive * loopsAlive;
     }
+    return static_cast<int>(std::min<double>(peak, std::max(0, maxParticles)));
 }
 
 void ParticleSystem::Restart() {
+    // The buffer is sized once for the most particles this system has alive, so playing it
+    // again (a pooled effect, a looping one) never grows it.
+    particles_.reserve(static_cast<size_t>(PeakParticles()));
     Seed(true);
     playing_ = true;
     emitting_ = true;
@@ -86,27 +105,28 @@ void ParticleSystem::Wake() {
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
-    for (ParticleSystem* p : Family(withChildren)) {
+    ForFamily(withChildren, [behavior](ParticleSystem* p) {
         p->playing_ = false;
         p->emitting_ = false;
         p->paused_ = false;
         if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) p->particles_.clear();
-    }
+    });
 }
 
 void ParticleSystem::Pause(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren))
+    ForFamily(withChildren, [](ParticleSystem* p) {
         if (p->playing_ || !p->particles_.empty()) p->paused_ = true;
+    });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren)) p->particles_.clear();
+    ForFamily(withChildren, [](ParticleSystem* p) { p->particles_.clear(); });
 }
 
 bool ParticleSystem::IsAliveWithChildren(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren))
-        if (p->playing_ || p->paused_ || !p->particles_.empty()) return true;
-    return false;
+    bool alive = false;
+    ForFamily(withChildren, [&](ParticleSystem* p) { alive = alive || p->playing_ || p->paused_ || !p->particles_.empty(); });
+    return alive;
 }
 
 void ParticleSystem::Emit(int count) {

@@ -94,6 +94,8 @@ public:
     // Playing, paused or with live particles: what the render system has to keep advancing.
     bool needsAdvance() const { return playing_ || paused_ || !particles_.empty(); }
     float time() const { return time_; }
+    // The most particles alive at once that the settings allow (their buffer is reserved to it).
+    int PeakParticles() const;
 
     // Advances the simulation; the render system calls it each frame with the frame's game time
     // (or real time with useUnscaledTime).
@@ -117,7 +119,9 @@ private:
         int cyclesDone = 0;
     };
 
-    std::vector<ParticleSystem*> Family(bool withChildren);
+    // Calls f for this system alone, or for it and the active systems below it.
+    template <class F>
+    void ForFamily(bool withChildren, F&& f);
     void Restart();
     void EmitOverTime(float dt);
     void Spawn(int count);

@@ -296,13 +296,16 @@ void KeyValueStore::StartWriter() {
 
 void KeyValueStore::WriterLoop() {
     std::unique_lock lock(mutex_);
+    // The two lists trade places, so the queue keeps storage and a write on the main thread
+    // does not allocate.
+    std::vector<Write> batch;
     for (;;) {
         wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
         if (queue_.empty()) return; // stopping, and everything is committed
-        std::vector<Write> batch = std::move(queue_);
-        queue_.clear();
+        batch.swap(queue_);
         lock.unlock();
         Commit(batch);
+        batch.clear();
         lock.lock();
     }
 }

@@ -45,6 +45,7 @@ struct TweenCore {
     std::function<void(float)> apply;        // sets the value for an eased progress (may pass 0..1)
     std::function<void()> onComplete;
     std::function<void()> onUpdate;
+    std::shared_ptr<void> state; // what capture and apply share, owned with the tween
 
     // runtime
     uint64_t id = 0;

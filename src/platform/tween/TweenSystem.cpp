@@ -1,5 +1,6 @@
 #include "platform/tween/TweenSystem.hpp"
 
+#include "platform/core/ObjectArena.hpp"
 #include "platform/core/World.hpp"
 
 #include <algorithm>
@@ -12,7 +13,8 @@ TweenSystem::~TweenSystem() {
 }
 
 Tween TweenSystem::Add(float duration, std::function<void(TweenCore&)> capture, std::function<void(float)> apply) {
-    auto core = std::make_shared<TweenCore>();
+    // From the arena: a tween started every hit reuses the memory of one that ended.
+    auto core = std::allocate_shared<TweenCore>(arena::Allocator<TweenCore>());
     core->duration = std::max(0.0f, duration);
     core->capture = std::move(capture);
     core->apply = std::move(apply);
@@ -30,16 +32,20 @@ Tween TweenSystem::DelayedCall(float seconds, std::function<void()> fn, bool uns
 int TweenSystem::Kill(const Object* target, bool complete) {
     if (!target) return 0;
     int n = 0;
-    for (auto& core : std::vector(tweens_)) // a completion callback may add tweens
+    // A completion callback may add tweens (at the end, left alone here); none is removed
+    // before the next update.
+    for (size_t i = 0, count = tweens_.size(); i < count; ++i) {
+        std::shared_ptr<TweenCore> core = tweens_[i];
         if (!core->killed && core->hasTarget && core->target.Identity() == target) {
             Tween(core).Kill(complete);
             ++n;
         }
+    }
     return n;
 }
 
 void TweenSystem::KillAll(bool complete) {
-    for (auto& core : std::vector(tweens_)) Tween(core).Kill(complete);
+    for (size_t i = 0, count = tweens_.size(); i < count; ++i) Tween(tweens_[i]).Kill(complete);
 }
 
 bool TweenSystem::IsTweening(const Object* target) const {

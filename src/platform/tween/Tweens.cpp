@@ -1,6 +1,7 @@
 #include "platform/tween/Tweens.hpp"
 
 #include "platform/core/GameObject.hpp"
+#include "platform/core/ObjectArena.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/core/World.hpp"
 #include "platform/tween/TweenSystem.hpp"
@@ -25,25 +26,48 @@ Tween Vec3Tween(Transform& t, Vec3 end, float duration, Vec3 (Transform::*get)()
         .SetTarget(&t);
 }
 
-Tween RotationTween(Transform& t, float duration, bool local, std::function<Quat(const Transform&, Quat start)> endOf) {
-    struct Span {
-        Quat from, to;
-    };
-    auto span = std::make_shared<Span>();
-    Transform* tp = &t;
-    return SystemOf(t)
-        .Add(
-            duration,
-            [span, tp, local, endOf](TweenCore&) {
-                span->from = local ? tp->localRotation() : tp->rotation();
-                span->to = endOf(*tp, span->from);
-            },
-            [span, tp, local](float e) {
-                Quat q = e >= 1 ? span->to : Quat::SlerpUnclamped(span->from, span->to, e);
-                if (local) tp->SetLocalRotation(q);
-                else tp->SetRotation(q);
-            })
-        .SetTarget(&t);
+// A rotation from wherever it is when the tween starts to an end worked out then. Its state
+// lives with the tween (from the arena) and the callbacks hold only a pointer to it, small
+// enough for std::function to keep inline: a head turn at every hit allocates nothing.
+struct RotationSpan {
+    Transform* transform = nullptr;
+    bool local = false;
+    Vec3 a, b; // the end's inputs: Euler angles, or a point to face and the up direction
+    Quat (*end)(const RotationSpan& span, Quat start) = nullptr;
+    Quat from, to;
+};
+
+Tween RotationTween(Transform& t, float duration, bool local, Vec3 a, Vec3 b, Quat (*end)(const RotationSpan&, Quat)) {
+    auto span = std::allocate_shared<RotationSpan>(arena::Allocator<RotationSpan>());
+    span->transform = &t;
+    span->local = local;
+    span->a = a;
+    span->b = b;
+    span->end = end;
+    RotationSpan* s = span.get();
+    Tween tween = SystemOf(t)
+                      .Add(
+                          duration,
+                          [s](TweenCore&) {
+                              s->from = s->local ? s->transform->localRotation() : s->transform->rotation();
+                              s->to = s->end(*s, s->from);
+                          },
+                          [s](float e) {
+                              Quat q = e >= 1 ? s->to : Quat::SlerpUnclamped(s->from, s->to, e);
+                              if (s->local) s->transform->SetLocalRotation(q);
+                              else s->transform->SetRotation(q);
+                          })
+                      .SetTarget(&t);
+    if (tween.core()) tween.core()->state = std::move(span);
+    return tween;
+}
+
+Quat EulerEnd(const RotationSpan& span, Quat) { return Quat::Euler(span.a); }
+
+Quat LookEnd(const RotationSpan& span, Quat start) {
+    Vec3 dir = span.a - span.transform->position();
+    if (dir.LengthSquared() < 1e-12f) return start; // already there: nothing to face
+    return Quat::LookRotation(dir, span.b);
 }
 
 // An offset path that starts and ends at zero, sampled at progress 0..1.
@@ -129,20 +153,10 @@ Tween DOLocalMove(Transform& t, Vec3 end, float d) {
 Tween DOScale(Transform& t, Vec3 end, float d) { return Vec3Tween(t, end, d, &Transform::localScale, &Transform::SetLocalScale); }
 Tween DOScale(Transform& t, float end, float d) { return DOScale(t, Vec3(end, end, end), d); }
 
-Tween DORotate(Transform& t, Vec3 euler, float d) {
-    return RotationTween(t, d, false, [euler](const Transform&, Quat) { return Quat::Euler(euler); });
-}
-Tween DOLocalRotate(Transform& t, Vec3 euler, float d) {
-    return RotationTween(t, d, true, [euler](const Transform&, Quat) { return Quat::Euler(euler); });
-}
+Tween DORotate(Transform& t, Vec3 euler, float d) { return RotationTween(t, d, false, euler, {}, EulerEnd); }
+Tween DOLocalRotate(Transform& t, Vec3 euler, float d) { return RotationTween(t, d, true, euler, {}, EulerEnd); }
 
-Tween DOLookAt(Transform& t, Vec3 point, float d, Vec3 up) {
-    return RotationTween(t, d, false, [point, up](const Transform& tr, Quat start) {
-        Vec3 dir = point - tr.position();
-        if (dir.LengthSquared() < 1e-12f) return start; // already there: nothing to face
-        return Quat::LookRotation(dir, up);
-    });
-}
+Tween DOLookAt(Transform& t, Vec3 point, float d, Vec3 up) { return RotationTween(t, d, false, point, up, LookEnd); }
 
 Tween DOPunchPosition(Transform& t, Vec3 punch, float d, int vibrato, float elasticity) {
     return OffsetTween(t, d, Channel::LocalPosition, PunchPath(d, punch, vibrato, elasticity));

@@ -83,9 +83,9 @@ struct Part {
     float weight;
 };
 
-std::vector<Part> PlaceParts(const BodyProxy& b, const Pose& o) {
+void PlaceParts(const BodyProxy& b, const Pose& o, std::vector<Part>& parts) {
     Quat inv = o.rotation.Inverse();
-    std::vector<Part> parts;
+    parts.clear();
     parts.reserve(b.solids.size());
     float totalVolume = 0;
     for (const ColliderProxy* c : b.solids) totalVolume += c->volume;
@@ -94,7 +94,6 @@ std::vector<Part> PlaceParts(const BodyProxy& b, const Pose& o) {
         float w = totalVolume > 1e-12f ? c->volume / totalVolume : 1.0f / static_cast<float>(b.solids.size());
         parts.push_back({inv * (s.position - o.position), (inv * s.rotation).Normalized(), w});
     }
-    return parts;
 }
 
 // A part's inertia about the centre of mass, for its pose `local` there: the diagonal of
@@ -136,7 +135,10 @@ void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
     RemoveFromWorld(b);
     const Transform& t = b.rb->transform();
     Pose o = ObjectPose(t);
-    std::vector<Part> parts = PlaceParts(b, o);
+    // Kept between rebuilds: a body switched between kinematic and dynamic (a head turn at
+    // every hit) is rebuilt without allocating its list of parts.
+    thread_local std::vector<Part> parts;
+    PlaceParts(b, o, parts);
     Vec3 com;
     for (const Part& p : parts) com += p.pos * p.weight;
     btVector3 inertia;
