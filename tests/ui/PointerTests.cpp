@@ -141,7 +141,7 @@ TEST_F(UiFixture, TogglesFlipOnClick) {
     EXPECT_TRUE(check.enabled());
 }
 
-TEST_F(UiFixture, PointerOverUi) {
+TEST_F(UiFixture, ATouchBelongsToWhereItWentDownForItsWholeLife) {
     GameObject& canvas = MakeCanvas();
     Image& panel = MakeImage("Panel", canvas, 0, 0, 100, 100);
     Image& glass = MakeImage("Glass", canvas, 200, 0, 100, 100);
@@ -152,28 +152,78 @@ TEST_F(UiFixture, PointerOverUi) {
     Frame();
     EXPECT_TRUE(ui.IsPointerOverGameObject());
     EXPECT_TRUE(input.GetMouseButtonDown(0)) << "a press on UI still reaches the game";
-    input.Move(250, 50);
+    input.Move(400, 400);
     Frame();
-    EXPECT_FALSE(ui.IsPointerOverUI()) << "over a graphic that is no raycast target";
-    input.Move(50, 50);
-    input.Release(50, 50);
+    EXPECT_TRUE(ui.IsPointerOverUI()) << "dragged off the UI, still the UI's";
+    input.Release(400, 400);
     Frame();
     EXPECT_TRUE(ui.IsPointerOverUI()) << "in the frame of the release";
     Frame();
     EXPECT_FALSE(ui.IsPointerOverUI()) << "the finger has gone";
 
+    input.Press(250, 50); // a graphic that is no raycast target
+    Frame();
+    EXPECT_FALSE(ui.IsPointerOverUI());
+    input.Move(50, 50);
+    Frame();
+    EXPECT_FALSE(ui.IsPointerOverUI()) << "dragged onto the UI, still the world's";
+    input.Release(50, 50);
+    Frame();
+    EXPECT_FALSE(ui.IsPointerOverUI()) << "released on the UI, still the world's";
+
     input.Press(50, 50);
     Frame();
-    canvas.GetComponent<Canvas>()->SetEnabled(false);
-    EXPECT_FALSE(ui.IsPointerOverUI()) << "canvas switched off";
-    canvas.GetComponent<Canvas>()->SetEnabled(true);
     panel.gameObject().SetActive(false);
-    EXPECT_FALSE(ui.IsPointerOverUI()) << "panel hidden";
+    canvas.GetComponent<Canvas>()->SetEnabled(false);
+    EXPECT_TRUE(ui.IsPointerOverUI()) << "what it went down on has gone, the touch is still the UI's";
+    input.Release(50, 50);
+    Frame();
+    EXPECT_TRUE(ui.IsPointerOverUI());
+    input.Press(50, 50);
+    Frame();
+    EXPECT_FALSE(ui.IsPointerOverUI()) << "a new touch where nothing is shown any more";
+    input.Release(50, 50);
+    Frame();
+    canvas.GetComponent<Canvas>()->SetEnabled(true);
+    panel.gameObject().SetActive(true);
 
+    input.Press(50, 50);
     input.Press(220, 20, 1);
     Frame();
-    panel.gameObject().SetActive(true);
     EXPECT_TRUE(ui.IsPointerOverUI(0));
     EXPECT_FALSE(ui.IsPointerOverUI(1));
     EXPECT_FALSE(ui.IsPointerOverUI(7));
+}
+
+TEST_F(UiFixture, AButtonThatHidesItselfOnItsClickStillOwnsTheRelease) {
+    GameObject& canvas = MakeCanvas();
+    Button& noThanks = MakeButton("NoThanks", canvas, 100, 100, 200, 80);
+    noThanks.onClick.AddListener([&] { noThanks.gameObject().SetActive(false); });
+
+    input.Press(150, 120);
+    input.Release(150, 120); // a tap within one frame
+    Frame();
+    EXPECT_FALSE(noThanks.gameObject().activeSelf());
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    EXPECT_TRUE(ui.IsPointerOverUI()) << "the release the game sees is the button's";
+
+    noThanks.gameObject().SetActive(true);
+    input.Press(150, 120);
+    Frame();
+    input.Release(150, 120);
+    Frame();
+    EXPECT_FALSE(noThanks.gameObject().activeSelf());
+    EXPECT_TRUE(ui.IsPointerOverUI());
+}
+
+TEST_F(UiFixture, AHoveringMouseIsOverTheUiWhereItIsNow) {
+    GameObject& canvas = MakeCanvas();
+    MakeImage("Panel", canvas, 0, 0, 100, 100);
+    input.SetMousePresent(true);
+    input.Move(50, 50);
+    Frame();
+    EXPECT_TRUE(ui.IsPointerOverUI());
+    input.Move(300, 300);
+    Frame();
+    EXPECT_FALSE(ui.IsPointerOverUI());
 }

@@ -230,6 +230,49 @@ TEST_F(GunTest, ImagesOverlapOnlyWhenTheirBoxesShareMoreThanAnEdge) {
     EXPECT_FALSE(gun->AreImagesOverlapping(&imageA, nullptr));
 }
 
+// A prompt's button that hides itself on its click, as "No thanks" does before the scene reloads.
+TEST_F(GunTest, ATapOnAButtonThatHidesItselfFiresNoGunAndATouchFromTheSceneStaysTheScenes) {
+    GameObject& prompt = world.CreateObject("NoThanks", nextGun->transform().parent());
+    Place(prompt, {170, 300}, {200, 80});
+    prompt.AddComponent<Image>();
+    prompt.AddComponent<Button>().onClick.AddListener([&] { prompt.SetActive(false); });
+    const Vec2 onButton{270, 340};
+
+    const struct {
+        GunType gun;
+        const char* bullet;
+    } cases[] = {{GunType::Pistol, "PistolBullet"}, {GunType::Pump, "PumpPellet"}, {GunType::AKm, "RifleBullet"},
+                 {GunType::Bazooka, "Rocket"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EnumName(c.gun));
+        Select(c.gun);
+        prompt.SetActive(true);
+        TapAt(onButton);
+        Run(0.3);
+        EXPECT_FALSE(prompt.activeSelf()) << "the click ran";
+        EXPECT_TRUE(Copies(c.bullet).empty());
+
+        // Down on the button, dragged onto the scene, up there: still the button's touch.
+        prompt.SetActive(true);
+        input().Press(onButton.x, onButton.y);
+        Frame();
+        input().Move(kAim.x, kAim.y);
+        Frame();
+        input().Release(kAim.x, kAim.y);
+        Run(0.3);
+        EXPECT_TRUE(Copies(c.bullet).empty());
+
+        // Down on the scene, up on the button: the scene's shot.
+        input().Press(kAim.x, kAim.y);
+        Frame();
+        input().Move(onButton.x, onButton.y);
+        Frame();
+        input().Release(onButton.x, onButton.y);
+        Run(0.3);
+        EXPECT_FALSE(Copies(c.bullet).empty());
+    }
+}
+
 TEST_F(GunTest, NoShotWhileTheControlsAreOffOrOutsideTheGunsMode) {
     Select(GunType::Pistol);
     player->IsGameOver = true;

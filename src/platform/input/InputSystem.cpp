@@ -95,7 +95,7 @@ void InputSystem::Apply(const PointerEvent& e) {
         n.phase = TouchPhase::Began;
         touches_.push_back(n);
         if (primaryFinger_ < 0) {
-            primaryFinger_ = e.fingerId;
+            primaryFinger_ = lastPrimaryFinger_ = e.fingerId;
             pressedThisFrame_ = true;
             mousePosition_ = e.position;
         }

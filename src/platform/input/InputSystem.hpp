@@ -73,6 +73,9 @@ public:
     Vec2 mousePosition() const { return mousePosition_; }
     // The pointer is on the screen: held, pressed or released this frame, or a hovering mouse.
     bool pointerPresent() const;
+    // The finger of the primary pointer while it is held or was pressed or released this frame;
+    // -1 otherwise (a hovering mouse has no finger).
+    int primaryFingerId() const { return primaryFinger_ >= 0 || releasedThisFrame_ ? lastPrimaryFinger_ : -1; }
 
     // Characters typed this frame ('\b' for a backspace, '\n' for return), as UTF-8.
     const std::string& inputString() const { return inputString_; }
@@ -104,6 +107,7 @@ private:
     std::vector<Touch> touches_;
     std::vector<PointerEvent> frameEvents_;
     int primaryFinger_ = -1;
+    int lastPrimaryFinger_ = -1; // stays after the lift, for the frame of the release
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
     Vec2 mousePosition_;

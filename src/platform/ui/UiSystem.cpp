@@ -167,13 +167,15 @@ Selectable* UiSystem::HandlerAt(const std::vector<Graphic*>& list, Vec2 p) const
 }
 
 bool UiSystem::IsPointerOverUI() {
+    if (const int finger = input_.primaryFingerId(); finger >= 0) return IsPointerOverUI(finger);
     if (!input_.pointerPresent()) return false;
-    return RaycastTopmost(input_.mousePosition()) != nullptr;
+    return RaycastTopmost(input_.mousePosition()) != nullptr; // a hovering mouse
 }
 
 bool UiSystem::IsPointerOverUI(int fingerId) {
-    const Touch* t = input_.FindTouch(fingerId);
-    return t && RaycastTopmost(t->position) != nullptr;
+    if (!input_.FindTouch(fingerId)) return false;
+    const auto it = downOnUi_.find(fingerId);
+    return it != downOnUi_.end() && it->second;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -194,6 +196,9 @@ void UiSystem::OnInput() {
     const std::vector<Graphic*>& list = DrawList();
     bool stale = false; // a callback may have changed what is on screen
 
+    // Touches that ended last frame are gone from the input system by now.
+    std::erase_if(downOnUi_, [&](const auto& f) { return !input_.FindTouch(f.first); });
+
     for (const PointerEvent& e : input_.frameEvents()) {
         if (stale) {
             DrawList();
@@ -203,6 +208,7 @@ void UiSystem::OnInput() {
         switch (e.type) {
         case PointerEvent::Type::Down: {
             pressed_[e.fingerId] = under;
+            downOnUi_[e.fingerId] = RaycastTopmost(e.position) != nullptr;
             InputField* field = dynamic_cast<InputField*>(under);
             if (focused_ && focused_.get() != field) {
                 SetFocus(nullptr);

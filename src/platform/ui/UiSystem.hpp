@@ -35,11 +35,16 @@ public:
 
     void OnInput() override;
 
-    // The pointer (held, pressed or released this frame, or a hovering mouse) is over a raycast
-    // target of an active canvas. For the game's "ignore touches on the UI" checks.
+    // The primary pointer belongs to the UI, for the game's "ignore touches on the UI" checks. A
+    // touch belongs to the UI for its whole life, press to release, when it went down over a
+    // raycast target of an active canvas, and to the world otherwise, wherever it moves and
+    // whatever the UI shows or hides meanwhile: a button that hides itself or reloads the scene
+    // on its click still owns that release. A hovering mouse is over the UI when it is over a
+    // raycast target now.
     bool IsPointerOverUI();
     bool IsPointerOverGameObject() { return IsPointerOverUI(); }
-    // The same for one finger on the screen; false when that finger is not.
+    // The same for one finger on the screen (including the frame it lifts); false when that
+    // finger is not.
     bool IsPointerOverUI(int fingerId);
 
     // Raycast targets under a screen point, topmost first.
@@ -98,6 +103,7 @@ private:
     std::vector<Graphic*> drawList_;
     std::vector<InputField*> inputFields_; // every active one
     std::unordered_map<int, Ref<Selectable>> pressed_; // by finger
+    std::unordered_map<int, bool> downOnUi_;           // by finger on the screen: went down over UI
     std::vector<Ref<Selectable>> looks_;               // controls whose look flags are set
     Ref<InputField> focused_;
     std::unordered_set<int64_t> warned_;
