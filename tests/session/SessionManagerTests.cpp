@@ -2,6 +2,9 @@
 
 #include "session/SessionFixture.hpp"
 
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+
 namespace sessiontest {
 namespace {
 
@@ -119,6 +122,23 @@ INSTANTIATE_TEST_SUITE_P(Indices, ChangeControllerTest,
                                            ControllerCase{6, GameMode::Guns, true, "GunsObject", "", false, 6},
                                            ControllerCase{11, GameMode::Kicking, false, "", "", false, -1}),
                          [](const auto& tpi) { return "Index" + std::to_string(tpi.param.index); });
+
+TEST_F(SessionManagerTest, TheCrosshairShowsInTheGunsModesAloneAndGoesWithThem) {
+    Load();
+    engine::GameObject& cross = world->CreateObject("Pointer2D");
+    player()->pointer_2D = &cross.AddComponent<engine::RectTransform>();
+    engine::Image& image = cross.AddComponent<engine::Image>();
+    const auto shown = [&] { return cross.activeSelf() && image.enabled(); };
+
+    for (int other : {2, 3, 4, 8, 9, 10}) {
+        for (int guns : {1, 5, 6, 7}) {
+            session()->ChangeController(guns);
+            EXPECT_TRUE(shown()) << "guns index " << guns;
+            session()->ChangeController(other);
+            EXPECT_FALSE(shown()) << "from guns index " << guns << " to " << other;
+        }
+    }
+}
 
 TEST_F(SessionManagerTest, AnUnknownIndexIsLogged) {
     Load();

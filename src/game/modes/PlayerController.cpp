@@ -202,7 +202,9 @@ void PlayerController::EnableControls(bool status) {
     StartRoutine(After(0.15f, *this, &PlayerController::StartGame));
 }
 
-void PlayerController::OnDisable() {
+void PlayerController::OnDisable() { HidePointer(); }
+
+void PlayerController::HidePointer() {
     if (!pointer_2D) return;
     pointer_2D->gameObject().SetActive(false);
     if (auto* image = pointer_2D->gameObject().GetComponent<engine::Image>()) image->SetEnabled(false);

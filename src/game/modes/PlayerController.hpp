@@ -60,6 +60,8 @@ public:
     static void SetUnlockedGuns(int count);
 
     void PrepareGun();
+    // Hides the crosshair (object and image); the guns mode's PrepareGun shows it again.
+    void HidePointer();
     void CycleGun(int index);
     // -1: the next unlocked gun after the current one (the pistol ends every cycle); any other
     // value: that gun. Controls come back 0.5 s later.

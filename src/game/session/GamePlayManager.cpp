@@ -174,6 +174,8 @@ void GamePlayManager::ChangeController(int index) {
     EnableOn<HunterController>(mainCamera, false);
     EnableOn<KnifeController>(mainCamera, false);
     EnableOn<ShurikenController>(mainCamera, false);
+    // The crosshair is the guns' alone: their mode shows it again below.
+    if (_playerController) _playerController->HidePointer();
 
     ApplyController(index);
 
