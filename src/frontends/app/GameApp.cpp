@@ -1,4 +1,5 @@
 #include "frontends/app/GameApp.hpp"
+#include "platform/core/FreeMemory.hpp"
 
 #include "frontends/app/InputFiles.hpp"
 #include "frontends/app/ServiceOptions.hpp"
@@ -132,6 +133,7 @@ std::unique_ptr<GameApp> GameApp::Create(const LaunchOptions& options, std::stri
 }
 
 std::unique_ptr<GameApp> GameApp::Create(const LaunchOptions& options, const ModuleList& modules, std::string& error) {
+    engine::UseOneHeap();
     std::unique_ptr<GameApp> app(new GameApp());
     if (!app->Build(options, modules, error)) {
         app->shutDown_ = true; // a failed start writes no outputs

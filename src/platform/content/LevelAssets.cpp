@@ -1,6 +1,7 @@
 #include "platform/content/LevelAssets.hpp"
 #include "platform/content/ContentLoader.hpp"
 #include "platform/content/ContentSchema.hpp"
+#include "platform/core/FreeMemory.hpp"
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"
 
@@ -157,6 +158,9 @@ void LevelAssets::Place(const std::string& name, Transform* parent, Callback don
                   else if (read.doc)
                       root = content->BuildPlaced(*read.doc, DocumentKind::Level, read.file, name, place.get(), error);
                   done(root, root ? std::string() : error);
+                  // What the level replaced goes at the end of this frame; the frame after, the
+                  // heap gives its pages back.
+                  PostAfterFrame(world_, alive_, world_.time().frameCount, ReturnFreeMemory);
               });
 }
 

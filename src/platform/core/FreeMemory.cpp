@@ -1,0 +1,23 @@
+#include "platform/core/FreeMemory.hpp"
+
+#include <cstdlib> // defines __GLIBC__ with the C library's own headers
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace engine {
+
+void ReturnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void UseOneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+} // namespace engine
