@@ -51,8 +51,8 @@ struct SubMesh {
 };
 
 // Up to three bones a vertex follows and how much (the weights sum to one; unused slots 0, 0).
-// Three cover a joint and a crotch or shoulder where three meet; each slot costs a software
-// renderer a gather per vertex.
+// Three cover a joint and a crotch or shoulder where three meet; each slot costs the skinning
+// one more matrix blended per vertex.
 struct BoneWeight {
     static constexpr int kSlots = 3;
     uint8_t bone[kSlots] = {0, 0, 0};
