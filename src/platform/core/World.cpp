@@ -153,9 +153,12 @@ void World::Deactivate(GameObject& obj) {
     obj.SetActiveInHierarchy(false);
     for (size_t i = 0; i < obj.components_.size(); ++i) DisableComponent(*obj.components_[i]);
     routines_.StopAllOwnedBy(&obj);
-    const auto list = obj.transform_.children();
-    std::vector<Transform*> children(list.begin(), list.end());
-    for (Transform* t : children) Deactivate(t->gameObject());
+    // The children as they are now, on the stack Activate uses (see there).
+    const size_t base = activateStack_.size();
+    for (Transform* t : obj.transform_.children()) activateStack_.push_back(t);
+    const size_t end = activateStack_.size();
+    for (size_t i = base; i < end; ++i) Deactivate(activateStack_[i]->gameObject());
+    activateStack_.resize(base);
 }
 
 GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneMap& map,

@@ -72,7 +72,7 @@ Quat LookEnd(const RotationSpan& span, Quat start) {
 
 // An offset path that starts and ends at zero, sampled at progress 0..1.
 struct OffsetPath {
-    std::vector<Vec3> points;
+    std::vector<Vec3, arena::Allocator<Vec3>> points; // from the arena, as the tween's state
     Vec3 Sample(float t) const {
         t = Mathf::Clamp01(t);
         const float f = t * static_cast<float>(points.size() - 1);
@@ -111,6 +111,7 @@ OffsetPath PunchPath(float duration, Vec3 punch, int vibrato, float elasticity) 
     const int swings = std::max(2, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration)) * 2);
     elasticity = Mathf::Clamp01(elasticity);
     OffsetPath path;
+    path.points.reserve(static_cast<size_t>(swings) + 1);
     path.points.push_back({});
     for (int k = 0; k < swings - 1; ++k) {
         const float decay = 1 - static_cast<float>(k) / static_cast<float>(swings);
@@ -123,24 +124,35 @@ OffsetPath PunchPath(float duration, Vec3 punch, int vibrato, float elasticity) 
 
 enum class Channel { LocalPosition, LocalScale, LocalEuler };
 
+// Like a rotation's, its state lives with the tween and the callbacks point at it.
+struct OffsetSpan {
+    Transform* transform = nullptr;
+    Channel channel = Channel::LocalPosition;
+    OffsetPath path;
+    Quat start;
+    Vec3 startV;
+};
+
 Tween OffsetTween(Transform& t, float duration, Channel channel, OffsetPath path) {
-    auto p = std::make_shared<OffsetPath>(std::move(path));
-    auto start = std::make_shared<Quat>();
-    auto startV = std::make_shared<Vec3>();
-    Transform* tp = &t;
+    auto span = std::allocate_shared<OffsetSpan>(arena::Allocator<OffsetSpan>());
+    span->transform = &t;
+    span->channel = channel;
+    span->path = std::move(path);
+    OffsetSpan* s = span.get();
     Tween tw = SystemOf(t).Add(
         duration,
-        [tp, channel, start, startV](TweenCore&) {
-            if (channel == Channel::LocalPosition) *startV = tp->localPosition();
-            else if (channel == Channel::LocalScale) *startV = tp->localScale();
-            else *start = tp->localRotation();
+        [s](TweenCore&) {
+            if (s->channel == Channel::LocalPosition) s->startV = s->transform->localPosition();
+            else if (s->channel == Channel::LocalScale) s->startV = s->transform->localScale();
+            else s->start = s->transform->localRotation();
         },
-        [tp, channel, p, start, startV](float e) {
-            const Vec3 o = p->Sample(e);
-            if (channel == Channel::LocalPosition) tp->SetLocalPosition(*startV + o);
-            else if (channel == Channel::LocalScale) tp->SetLocalScale(*startV + o);
-            else tp->SetLocalRotation(*start * Quat::Euler(o));
+        [s](float e) {
+            const Vec3 o = s->path.Sample(e);
+            if (s->channel == Channel::LocalPosition) s->transform->SetLocalPosition(s->startV + o);
+            else if (s->channel == Channel::LocalScale) s->transform->SetLocalScale(s->startV + o);
+            else s->transform->SetLocalRotation(s->start * Quat::Euler(o));
         });
+    if (tw.core()) tw.core()->state = std::move(span);
     return tw.SetTarget(&t).SetEase(Ease::Linear);
 }
 
