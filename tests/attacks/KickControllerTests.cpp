@@ -9,6 +9,11 @@
 #include "game/attacks/StrikeLimb.hpp"
 #include "game/props/ExplosiveBarrel.hpp"
 #include "platform/animation/Animator.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -273,6 +278,42 @@ TEST_F(KickTest, NothingHappensOutsideTheModeOrWithTheControlsOff) {
     const Vec3 toTarget = (kick->targetPosition - limb->transform().position()).Normalized();
     EXPECT_NEAR(Vec3::Dot(limb->transform().forward(), toTarget), 1.0f, 1e-4f);
     EXPECT_TRUE(kick->isReady()) << "holding only aims";
+}
+
+// A touch that goes down on a HUD button is the button's: no kick on its release, even where the
+// button hid itself on the click or the finger slid off onto a ragdoll.
+TEST_F(KickTest, ATouchThatWentDownOnTheUiKicksNothing) {
+    world.System<UiSystem>();
+    GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    GameObject& field = world.CreateObject("Level", &canvas.transform());
+    auto& r = field.AddComponent<RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+    r.sizeDelta = {110, 44};
+    r.anchoredPosition = {14, 16};
+    field.AddComponent<Image>();
+    field.AddComponent<Button>().onClick.AddListener([&] { field.SetActive(false); });
+    const Vec2 onButton{60, 38};
+
+    characterscript* target = AddRagdoll({0, 0, 2}, "Target");
+    const Vec2 at = ScreenOf(Bone(*target, "mixamorig:Spine1").position());
+    TapAt(onButton);
+    EXPECT_FALSE(field.activeSelf()) << "the click ran";
+    EXPECT_TRUE(kick->isReady());
+
+    field.SetActive(true);
+    auto& input = world.System<InputSystem>();
+    input.Press(onButton.x, onButton.y);
+    Frame();
+    input.Move(at.x, at.y);
+    Frame();
+    input.Release(at.x, at.y);
+    Frame();
+    EXPECT_TRUE(kick->isReady());
+
+    TapAt(at);
+    EXPECT_TRUE(kick->isKicking) << "a touch on the scene still kicks";
 }
 
 // A mode switch in the middle of a strike ends it: when the kick comes back the limb is home in

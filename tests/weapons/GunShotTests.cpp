@@ -347,5 +347,18 @@ TEST_F(GunTest, CannonInputBeforeTheAimMovedDoesNothingNotEvenTheHoldTimer) {
     EXPECT_TRUE(Copies("Ball").empty());
 }
 
+TEST_F(GunTest, ACannonTapOnAButtonFiresNoBall) {
+    Select(GunType::Cannon);
+    gun->IsCurserMoved = true;
+    const Vec2 onButton{480, 120}; // the next-gun button, here without a binding
+    TapAt(onButton);
+    Run(0.2, kCannonFrame);
+    EXPECT_TRUE(Copies("Ball").empty());
+    EXPECT_FALSE(gun->isFiringCannon);
+    TapAt(kAim);
+    Run(0.2, kCannonFrame);
+    EXPECT_FALSE(Copies("Ball").empty()) << "a tap on the scene fires";
+}
+
 } // namespace
 } // namespace guntest

@@ -92,10 +92,7 @@ bool GunSprint::controlsOff() const { return _playerController && _playerControl
 
 engine::Animator* GunSprint::gunAnimator() const { return _playerController ? _playerController->gunAnimator.get() : nullptr; }
 
-bool GunSprint::pointerOverUi() {
-    auto* ui = world().GetSystem<engine::UiSystem>();
-    return ui && ui->IsPointerOverUI();
-}
+bool GunSprint::pointerOverUi() { return PointerOwnedByUi(world()); }
 
 // --- lifecycle ----------------------------------------------------------------------------------
 
@@ -293,7 +290,7 @@ engine::Routine GunSprint::LaunchRocket() {
 // --- the cannon ----------------------------------------------------------------------------------
 
 void GunSprint::CannonHandling() {
-    if (!IsCurserMoved) return;
+    if (!IsCurserMoved || pointerOverUi()) return;
     auto& input = world().System<engine::InputSystem>();
     if (input.GetMouseButtonUp(0)) {
         holdTime = 0;

@@ -6,11 +6,17 @@
 #include "platform/core/Transform.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 namespace game {
 
+bool PointerOwnedByUi(engine::World& world) {
+    auto* ui = world.GetSystem<engine::UiSystem>();
+    return ui && ui->IsPointerOverUI();
+}
+
 PointerAsk AskOfPointer(engine::World& world, bool ready) {
-    if (!ready) return PointerAsk::Nothing;
+    if (!ready || PointerOwnedByUi(world)) return PointerAsk::Nothing;
     auto& input = world.System<engine::InputSystem>();
     if (input.GetMouseButtonUp(0)) return PointerAsk::Release;
     if (input.GetMouseButton(0)) return PointerAsk::Hold;

@@ -15,9 +15,11 @@ class World;
 
 namespace game {
 
-// A weapon that is ready for a new aim acts on a release this frame, else on a held pointer.
+// A weapon that is ready for a new aim acts on a release this frame, else on a held pointer. A
+// touch that went down on the UI asks nothing of any weapon, from its press to its release.
 enum class PointerAsk { Nothing, Release, Hold };
 PointerAsk AskOfPointer(engine::World& world, bool ready);
+bool PointerOwnedByUi(engine::World& world);
 
 // A piece on its way back to `home` (a world point): while it is farther than kHomeDistance it
 // moves toward home by at most `maxStep` and the answer is true; once there, false.

@@ -75,7 +75,7 @@ engine::Transform* ShootingController::webTip() const { return handObject ? hand
 
 void ShootingController::Update() {
     if (!WebActive(world())) return;
-    if (auto* ui = world().GetSystem<engine::UiSystem>(); ui && ui->IsPointerOverUI()) return;
+    if (PointerOwnedByUi(world())) return;
     auto& input = world().System<engine::InputSystem>();
     if (input.touchCount() > 0 && CanvasSafePredictor) {
         const engine::Vec2 at = input.GetTouch(0).position;
