@@ -10,8 +10,10 @@
 #include "platform/physanim/MuscleRig.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/SphereCollider.hpp"
+#include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 namespace weapontest {
 namespace {
@@ -114,6 +116,31 @@ TEST_F(WhipTest, AForearmIsGrabbedShowsTheWhipPieceAndFollowsTheFingerThenTheYan
     EXPECT_GT(body->velocity().y - before.y, 20.0f) << "thrown up";
     EXPECT_EQ(forearm.gameObject().layer(), kDeadRagdollLayer);
     EXPECT_EQ(whip->maxRange, 30.0f) << "the retract of the same frame set the range back";
+}
+
+TEST_F(WhipTest, AFingerThatWentDownOnAButtonGrabsNothingWhereverItSlides) {
+    world.System<UiSystem>();
+    GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    GameObject& button = world.CreateObject("Settings", &canvas.transform());
+    auto& r = button.AddComponent<RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+    r.sizeDelta = {110, 52};
+    r.anchoredPosition = {416, 834};
+    button.AddComponent<Image>();
+    characterscript* c = AddRagdoll({0, 0, 2}, "Target");
+    RunUntilReady();
+
+    Press({470, 860});
+    Frames(2);
+    MoveTo(ScreenOf(Middle(Bone(*c, "mixamorig:LeftForeArm"))));
+    Frames(10);
+    EXPECT_FALSE(whip->grabbing);
+    input().Release(300, 650);
+    Frame();
+    EXPECT_FALSE(c->IsDead);
+    EXPECT_TRUE(whip->isReady()) << "no yank";
 }
 
 TEST_F(WhipTest, AReleaseOnAPropOrNothingKillsNobody) {
