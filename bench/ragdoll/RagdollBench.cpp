@@ -87,8 +87,8 @@ Recording Record() {
             const Muscle& m = r.rig->muscles[static_cast<size_t>(i)];
             frame[static_cast<size_t>(i)].jointTarget = m.joint ? m.joint->targetRotation() : Quat::Identity();
             frame[static_cast<size_t>(i)].goal =
-                m.target->position() + m.target->rotation() * m.rest.bodyInTarget - r.root->transform().position();
-            frame[static_cast<size_t>(i)].rootRotation = m.target->rotation() * m.rest.targetToBody;
+                m.target->position() + m.target->rotation() * r.rig->rest(i).bodyInTarget - r.root->transform().position();
+            frame[static_cast<size_t>(i)].rootRotation = m.target->rotation() * r.rig->rest(i).targetToBody;
         }
         rec.push_back(frame);
     }

@@ -144,51 +144,57 @@ void MuscleRig::AutoFill() {
     }
 }
 
+const Muscle::Rest& MuscleRig::rest(int muscle) const {
+    static const Muscle::Rest kNone;
+    return muscle >= 0 && static_cast<size_t>(muscle) < state_.size() ? state_[static_cast<size_t>(muscle)].rest : kNone;
+}
+
 void MuscleRig::TakeRest() {
     ready_ = false;
     std::string missing;
-    for (Muscle& m : muscles) {
-        m.rest = {};
-        m.hasLastTarget = false;
-        m.appliedSpring = m.appliedDamper = -1;
-        m.appliedTarget = {0, 0, 0, 0};
+    state_.assign(muscles.size(), MuscleState{});
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        const Muscle& m = muscles[i];
+        Muscle::Rest& rest = state_[i].rest;
         if (!m.rigidbody || !m.target) {
             missing += (missing.empty() ? "" : ", ") + (m.name.empty() ? std::string("(unnamed)") : m.name);
             continue;
         }
         const Transform& body = m.rigidbody->transform();
         const Transform& target = *m.target;
-        m.rest.targetToBody = target.rotation().Inverse() * body.rotation();
-        m.rest.bodyInTarget = target.InverseTransformPoint(body.position());
-        m.rest.limbMass = m.rigidbody->mass();
-        m.rest.valid = true;
+        rest.targetToBody = target.rotation().Inverse() * body.rotation();
+        rest.bodyInTarget = target.InverseTransformPoint(body.position());
+        rest.limbMass = m.rigidbody->mass();
+        rest.valid = true;
     }
     // Joints: which muscle each hangs from, its axes, and the rest relation of the two bodies.
-    for (Muscle& m : muscles) {
-        if (!m.rest.valid) continue;
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        const Muscle& m = muscles[i];
+        Muscle::Rest& rest = state_[i].rest;
+        if (!rest.valid) continue;
         ConfigurableJoint* j = m.joint.get();
         if (!j) continue;
         for (size_t p = 0; p < muscles.size(); ++p)
-            if (muscles[p].rigidbody.get() == j->connectedBody() && muscles[p].rest.valid) m.rest.parent = static_cast<int>(p);
+            if (muscles[p].rigidbody.get() == j->connectedBody() && state_[p].rest.valid) rest.parent = static_cast<int>(p);
         Vec3 x = j->axis().Normalized();
         if (x.LengthSquared() < 0.5f) x = Vec3::Right();
         Vec3 y = Vec3::ProjectOnPlane(j->secondaryAxis(), x).Normalized();
         if (y.LengthSquared() < 0.5f)
             y = Vec3::ProjectOnPlane(std::fabs(x.y) < 0.9f ? Vec3::Up() : Vec3::Forward(), x).Normalized();
-        m.rest.jointFrame = Quat::FromBasis(x, y, Vec3::Cross(x, y));
-        if (m.rest.parent >= 0) {
-            Quat a = muscles[static_cast<size_t>(m.rest.parent)].rigidbody->transform().rotation();
-            Quat b = m.rigidbody->transform().rotation();
-            m.rest.driveFrame = m.rest.jointFrame.Inverse() * (a.Inverse() * b).Inverse();
+        rest.jointFrame = Quat::FromBasis(x, y, Vec3::Cross(x, y));
+        if (rest.parent >= 0) {
+            Quat pa = muscles[static_cast<size_t>(rest.parent)].rigidbody->transform().rotation();
+            Quat pb = m.rigidbody->transform().rotation();
+            rest.driveFrame = rest.jointFrame.Inverse() * (pa.Inverse() * pb).Inverse();
         }
         j->SetRotationDriveMode(RotationDriveMode::Slerp);
     }
     // A joint carries its own body and everything hanging from it.
     for (size_t i = 0; i < muscles.size(); ++i) {
-        if (!muscles[i].rest.valid) continue;
+        if (!state_[i].rest.valid) continue;
         float mass = muscles[i].rigidbody->mass();
-        for (int p = muscles[i].rest.parent; p >= 0; p = muscles[static_cast<size_t>(p)].rest.parent) {
-            muscles[static_cast<size_t>(p)].rest.limbMass += mass;
+        for (int p = state_[i].rest.parent; p >= 0; p = state_[static_cast<size_t>(p)].rest.parent) {
+            state_[static_cast<size_t>(p)].rest.limbMass += mass;
             if (p == static_cast<int>(i)) break; // a loop in bad content
         }
     }
@@ -238,6 +244,8 @@ void MuscleRig::FixedUpdate() {
     if (!(dt > 0)) return;
     if (!physics_) physics_ = world().GetSystem<PhysicsSystem>();
     Vec3 gravity = physics_ ? physics_->gravity() : Vec3{0, -9.81f, 0};
+    // Muscles added to the list since set-up have no rest pose and rest.
+    if (state_.size() != muscles.size()) state_.resize(muscles.size());
     StepScratch& scratch = Scratch(muscles.size());
     std::vector<TargetPose>& poses = scratch.targets;
     std::vector<BodyState>& bodyStates = scratch.bodies;
@@ -250,12 +258,12 @@ void MuscleRig::FixedUpdate() {
     }
     // Each target's pose once: a muscle's joint also reads its parent's.
     for (size_t i = 0; i < muscles.size(); ++i) {
-        Transform* t = muscles[i].rest.valid ? muscles[i].target.get() : nullptr;
+        Transform* t = state_[i].rest.valid ? muscles[i].target.get() : nullptr;
         poses[i].valid = t != nullptr;
         if (t) {
             poses[i].position = t->position();
             poses[i].rotation = t->rotation();
-            poses[i].body = poses[i].rotation * muscles[i].rest.targetToBody;
+            poses[i].body = poses[i].rotation * state_[i].rest.targetToBody;
         }
     }
     // The bodies in a short loop of their own: their records lie apart from each other and
@@ -275,8 +283,8 @@ void MuscleRig::FixedUpdate() {
     for (size_t i = 0; i < muscles.size(); ++i) {
         const BodyState& s = bodyStates[i];
         if (!s.rb) continue;
-        DriveMuscle(muscles[i], *s.rb, poses.data(), i);
-        PinMuscle(muscles[i], s, poses[i], dt, gravity);
+        DriveMuscle(muscles[i], state_[i], *s.rb, poses.data(), i);
+        PinMuscle(muscles[i], state_[i], s, poses[i], dt, gravity);
     }
 }
 
@@ -289,44 +297,44 @@ MuscleRig::StepScratch& MuscleRig::Scratch(size_t muscles) {
     return scratch;
 }
 
-void MuscleRig::DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose* poses, size_t index) {
-    if (m.rest.parent < 0) return;
+void MuscleRig::DriveMuscle(const Muscle& m, MuscleState& s, const Rigidbody& body, const TargetPose* poses, size_t index) {
+    if (s.rest.parent < 0) return;
     ConfigurableJoint* joint = m.joint.get();
     // The body's object was found active by the caller: a joint on it needs only its own switch.
     if (!joint || !(&joint->gameObject() == &body.gameObject() ? joint->enabled() : joint->isActiveAndEnabled())) return;
     const TargetPose& pose = poses[index];
-    const TargetPose& parentPose = poses[static_cast<size_t>(m.rest.parent)];
+    const TargetPose& parentPose = poses[static_cast<size_t>(s.rest.parent)];
     if (!parentPose.valid) return;
     float weight = Mathf::Clamp01(muscleWeight) * Mathf::Clamp01(m.props.muscleWeight);
-    float spring = std::max(0.0f, muscleSpring) * weight * m.rest.limbMass;
+    float spring = std::max(0.0f, muscleSpring) * weight * s.rest.limbMass;
     float damper =
-        std::max(0.0f, muscleDamper) * Mathf::Clamp01(muscleWeight) * std::max(0.0f, m.props.muscleDamper) * m.rest.limbMass;
+        std::max(0.0f, muscleDamper) * Mathf::Clamp01(muscleWeight) * std::max(0.0f, m.props.muscleDamper) * s.rest.limbMass;
     // Settings change rarely; pushing them costs a constraint update, so only on a real change.
     auto differs = [](float a, float b) { return std::fabs(a - b) > 1e-3f * std::max(1.0f, std::fabs(b)); };
-    if (differs(spring, m.appliedSpring) || differs(damper, m.appliedDamper)) {
+    if (differs(spring, s.appliedSpring) || differs(damper, s.appliedDamper)) {
         joint->SetSlerpDrive({spring, damper, FLT_MAX});
-        m.appliedSpring = spring;
-        m.appliedDamper = damper;
+        s.appliedSpring = spring;
+        s.appliedDamper = damper;
     }
     if (spring <= 0) return;
     // The relation the two bodies would have if each sat on its target bone, as a turn of this
     // body's joint frame away from the rest relation.
     Quat relation = parentPose.body.Inverse() * pose.body;
-    Quat target = m.rest.driveFrame * relation * m.rest.jointFrame;
+    Quat target = s.rest.driveFrame * relation * s.rest.jointFrame;
     // A still pose (a standing leg) keeps its target: no constraint update for less than 0.1 degree.
-    if (1.0f - std::fabs(Quat::Dot(target, m.appliedTarget)) < 4e-7f) return;
+    if (1.0f - std::fabs(Quat::Dot(target, s.appliedTarget)) < 4e-7f) return;
     joint->SetTargetRotation(target);
-    m.appliedTarget = target;
+    s.appliedTarget = target;
 }
 
-void MuscleRig::PinMuscle(Muscle& m, const BodyState& body, const TargetPose& target, float dt, Vec3 gravity) {
+void MuscleRig::PinMuscle(const Muscle& m, MuscleState& s, const BodyState& body, const TargetPose& target, float dt, Vec3 gravity) {
     Rigidbody& rb = *body.rb;
-    Vec3 goal = target.position + target.rotation * m.rest.bodyInTarget;
-    Vec3 goalVelocity = m.hasLastTarget ? (goal - m.lastTargetPosition) / dt : Vec3::Zero();
+    Vec3 goal = target.position + target.rotation * s.rest.bodyInTarget;
+    Vec3 goalVelocity = s.hasLastTarget ? (goal - s.lastTargetPosition) / dt : Vec3::Zero();
     // A target that jumped (a teleport, a swapped animation) is followed, not chased at speed.
     if (goalVelocity.LengthSquared() > 100.0f) goalVelocity = Vec3::Zero();
-    m.lastTargetPosition = goal;
-    m.hasLastTarget = true;
+    s.lastTargetPosition = goal;
+    s.hasLastTarget = true;
 
     float w = Mathf::Clamp01(pinWeight) * Mathf::Clamp01(m.props.pinWeight);
     if (w <= 0) return; // (a kinematic body ignores the pushes below)
@@ -335,7 +343,7 @@ void MuscleRig::PinMuscle(Muscle& m, const BodyState& body, const TargetPose& ta
     Vec3 change = (wanted - body.velocity) * w - gravity * (dt * w);
     rb.AddForce(change, ForceMode::VelocityChange);
 
-    if (m.rest.parent < 0 && !m.joint) {
+    if (s.rest.parent < 0 && !m.joint) {
         // The root has no joint to turn it: pin its rotation too.
         Quat err = target.body * rb.rotation().Inverse();
         if (err.w < 0) err = {-err.x, -err.y, -err.z, -err.w};
@@ -349,10 +357,10 @@ void MuscleRig::PinMuscle(Muscle& m, const BodyState& body, const TargetPose& ta
 
 void MuscleRig::OnDisable() {
     // A switched-off rig leaves a limp ragdoll.
-    for (Muscle& m : muscles)
-        if (ConfigurableJoint* j = m.joint.get(); j && m.appliedSpring != 0) {
+    for (size_t i = 0; i < muscles.size() && i < state_.size(); ++i)
+        if (ConfigurableJoint* j = muscles[i].joint.get(); j && state_[i].appliedSpring != 0) {
             j->SetSlerpDrive({0, 0, FLT_MAX});
-            m.appliedSpring = m.appliedDamper = 0;
+            state_[i].appliedSpring = state_[i].appliedDamper = 0;
         }
 }
 

@@ -38,30 +38,25 @@ struct MuscleProps {
     float muscleDamper = 1;
 };
 
+// A muscle as content names it. What the rig takes from the rest pose and keeps from step to
+// step lives in the rig, packed by muscle (see MuscleRig::rest), so a step reads no names.
 struct Muscle {
-    // What each physics step reads comes first; the name, read only when setting up, last.
     Ref<Rigidbody> rigidbody;
     Ref<ConfigurableJoint> joint; // null for the root muscle
     Ref<Transform> target;        // the animated bone this one follows
     MuscleProps props;
+    std::string name; // the physical bone's object name
 
     // Taken from the rest pose when the rig starts.
     struct Rest {
-        bool valid = false;
-        int parent = -1;    // muscle whose body the joint connects to
-        float limbMass = 0; // this body and every body hanging from it
         Quat targetToBody;  // body rotation in its target's frame
-        Vec3 bodyInTarget;  // body position in its target's frame
         Quat jointFrame;    // the joint's axes in the body's frame
         Quat driveFrame;    // jointFrame^-1 * (parent body^-1 * body at rest)^-1: the drive's constant left half
-    } rest;
-    // Runtime, for the pin's target velocity and to skip unchanged drive settings.
-    Vec3 lastTargetPosition;
-    bool hasLastTarget = false;
-    float appliedSpring = -1, appliedDamper = -1;
-    Quat appliedTarget{0, 0, 0, 0}; // none yet
-
-    std::string name; // the physical bone's object name
+        Vec3 bodyInTarget;  // body position in its target's frame
+        float limbMass = 0; // this body and every body hanging from it
+        int parent = -1;    // muscle whose body the joint connects to
+        bool valid = false;
+    };
 };
 
 // Content lists muscles as {"name": "mixamorig:LeftArm", "rigidbody": "#leftArm",
@@ -99,6 +94,8 @@ public:
     void Rebuild();
     // Set up (rest pose taken) and ready to drive.
     bool isReady() const { return ready_; }
+    // What the rest pose gave muscle `muscle` (invalid before the rig is set up).
+    const Muscle::Rest& rest(int muscle) const;
 
     void Awake() override;
     void FixedUpdate() override;
@@ -120,9 +117,19 @@ private:
         Vec3 position;
         Vec3 velocity;
     };
+    // A muscle's rest pose and what the steps keep of it: everything a step reads of the muscle
+    // beyond its references and props, by muscle, in one packed array.
+    struct MuscleState {
+        Muscle::Rest rest;
+        // For the pin's target velocity and to skip unchanged drive settings.
+        Quat appliedTarget{0, 0, 0, 0}; // none yet
+        Vec3 lastTargetPosition;
+        float appliedSpring = -1, appliedDamper = -1;
+        bool hasLastTarget = false;
+    };
     // `poses`: every muscle's target pose this step (the joint also reads its parent's).
-    void DriveMuscle(Muscle& m, const Rigidbody& body, const TargetPose* poses, size_t index);
-    void PinMuscle(Muscle& m, const BodyState& body, const TargetPose& pose, float dt, Vec3 gravity);
+    void DriveMuscle(const Muscle& m, MuscleState& s, const Rigidbody& body, const TargetPose* poses, size_t index);
+    void PinMuscle(const Muscle& m, MuscleState& s, const BodyState& body, const TargetPose& pose, float dt, Vec3 gravity);
 
     // This step's target poses and bodies, by muscle: scratch that every rig reuses, so it
     // stays in the closest cache from one rig to the next.
@@ -131,6 +138,7 @@ private:
         std::vector<BodyState> bodies;
     };
     static StepScratch& Scratch(size_t muscles);
+    std::vector<MuscleState> state_; // by muscle, as long as `muscles` once set up
     bool ready_ = false;
     bool appliedInternalCollisions_ = true; // physics default: everything collides
     PhysicsSystem* physics_ = nullptr;      // the world's, once found (systems stay for the world's life)
