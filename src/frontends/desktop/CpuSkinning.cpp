@@ -17,13 +17,7 @@ void SkinSource::Build(const engine::Mesh& mesh) {
     std::vector<Vec3> computed;
     const std::vector<Vec3>* n = &mesh.normals();
     if (n->size() != v.size()) {
-        computed.assign(v.size(), Vec3{});
-        const auto& t = mesh.triangles();
-        for (size_t i = 0; i + 2 < t.size(); i += 3) {
-            const Vec3 f = Vec3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
-            for (size_t k = 0; k < 3; ++k) computed[t[i + k]] += f;
-        }
-        for (Vec3& x : computed) x = x.Normalized();
+        computed = mesh.SmoothNormals();
         n = &computed;
     }
     const size_t count = v.size();

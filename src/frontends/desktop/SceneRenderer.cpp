@@ -326,14 +326,7 @@ void SceneRenderer::Upload(GpuMesh& g, const engine::Mesh& mesh) {
     std::vector<Vec3> computed;
     const std::vector<Vec3>* normals = &mesh.normals();
     if (normals->size() != v.size()) {
-        // No normals of its own: smooth ones from the triangles.
-        computed.assign(v.size(), Vec3{});
-        const auto& t = mesh.triangles();
-        for (size_t i = 0; i + 2 < t.size(); i += 3) {
-            Vec3 f = Vec3::Cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
-            for (int k = 0; k < 3; ++k) computed[t[i + static_cast<size_t>(k)]] += f;
-        }
-        for (Vec3& n : computed) n = n.Normalized();
+        computed = mesh.SmoothNormals(); // no normals of its own: smooth ones from the triangles
         normals = &computed;
     }
     const auto& colors = mesh.colors();

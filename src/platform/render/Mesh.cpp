@@ -215,7 +215,7 @@ void Mesh::Clear() {
     ++version_;
 }
 
-void Mesh::RecalculateNormals() {
+std::vector<Vec3> Mesh::SmoothNormals() const {
     std::vector<Vec3> n(vertices_.size());
     for (size_t t = 0; t + 2 < indices_.size(); t += 3) {
         uint32_t a = indices_[t], b = indices_[t + 1], c = indices_[t + 2];
@@ -226,7 +226,11 @@ void Mesh::RecalculateNormals() {
         n[c] += face;
     }
     for (Vec3& v : n) v = v.Normalized();
-    normals_ = std::move(n);
+    return n;
+}
+
+void Mesh::RecalculateNormals() {
+    normals_ = SmoothNormals();
     ++version_;
 }
 

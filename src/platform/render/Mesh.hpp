@@ -102,7 +102,8 @@ public:
     bool SetSubMeshes(const std::vector<std::vector<uint32_t>>& lists);
     void Clear();
 
-    // Smooth normals from the triangles (area-weighted).
+    // Smooth normals from the triangles (area-weighted); SmoothNormals leaves the mesh as it is.
+    std::vector<Vec3> SmoothNormals() const;
     void RecalculateNormals();
     void RecalculateBounds();
     const Bounds& bounds() const { return bounds_; }
