@@ -163,9 +163,8 @@ void StartServices(GameApp& app, const engine::sdk::ServiceSettings& settings) {
     auto file = std::make_shared<std::ofstream>(app.eventsFile(),
                                                 named ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
     if (*file) {
-        engine::sdk::EventLog::SetSink([file](const engine::sdk::ServiceEvent& e) {
-            nlohmann::json line = {{"kind", e.kind}, {"name", e.name}, {"params", e.params}};
-            *file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        engine::sdk::EventLog::SetSink([file](std::string_view line) {
+            *file << line << '\n';
             file->flush();
         });
     } else {

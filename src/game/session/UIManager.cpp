@@ -1,5 +1,7 @@
 #include "game/session/UIManager.hpp"
 
+#include <charconv>
+
 #include "game/progress/Counters.hpp"
 #include "game/attacks/GunSprint.hpp"
 #include "game/modes/ModesManager.hpp"
@@ -153,6 +155,15 @@ void UIManager::OnDestroy() {
 
 // --- level activation ----------------------------------------------------------------------------
 
+const std::string& UIManager::LevelEventName(std::string_view prefix, int zeroBased) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(zeroBased) + 1).ptr;
+    if (eventName_.capacity() < 64) eventName_.reserve(64);
+    eventName_.assign(prefix);
+    eventName_.append(digits, end);
+    return eventName_;
+}
+
 void UIManager::ActiveLevel() {
     world().SetTimeScale(1);
     Show(WinPanel, false);
@@ -165,9 +176,11 @@ void UIManager::ActiveLevel() {
             level = 0;
             SetLevelNum(0);
         }
-        const std::string n = OneBased(level);
-        if (FirebaseAnalytics::Instance) FirebaseAnalytics::Event("rs_levelstart_" + n, "rs_levelstart_" + n, "started");
-        ProgressionAnalytics::NewProgressionEvent(ProgressionStatus::Start, "rs_level_" + n);
+        if (FirebaseAnalytics::Instance) {
+            const std::string& name = LevelEventName("rs_levelstart_", level);
+            FirebaseAnalytics::Event(name, name, "started");
+        }
+        ProgressionAnalytics::NewProgressionEvent(ProgressionStatus::Start, LevelEventName("rs_level_", level));
 
         if (level < count) {
             try {
@@ -310,10 +323,11 @@ void UIManager::CompleteLevel() {
     if (randomPhase) {
         GlobalThread::RandomAssigned = 0;
     } else {
-        const std::string n = OneBased(LevelNum());
-        if (FirebaseAnalytics::Instance)
-            FirebaseAnalytics::Event("rs_levelcomplete_" + n, "rs_levelcomplete_" + n, "rs_levelcomplete_");
-        ProgressionAnalytics::NewProgressionEvent(ProgressionStatus::Complete, "rs_level_" + n);
+        if (FirebaseAnalytics::Instance) {
+            const std::string& name = LevelEventName("rs_levelcomplete_", LevelNum());
+            FirebaseAnalytics::Event(name, name, "rs_levelcomplete_");
+        }
+        ProgressionAnalytics::NewProgressionEvent(ProgressionStatus::Complete, LevelEventName("rs_level_", LevelNum()));
     }
     GlobalThread::RestartClicked = false;
     RateUsCheck();

@@ -119,6 +119,9 @@ private:
     void EquipGun(int idx, bool rewarded);
     void SkipBrokenLevel(int index); // after its file failed to load
     engine::Routine ShowAdWithDelay();
+    // prefix + the one-based level number, in a buffer reused for every level's events.
+    const std::string& LevelEventName(std::string_view prefix, int zeroBased);
+    std::string eventName_;
 
     engine::Ref<engine::GameObject> currentLevel_;
     int currentLevelIndex_ = -1;

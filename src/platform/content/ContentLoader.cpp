@@ -38,9 +38,19 @@ bool ContentLoader::IsTemplateLoaded(const std::string& name) const {
 
 std::vector<std::string> ContentLoader::LoadedTemplateNames() const {
     std::vector<std::string> names;
-    for (const auto& [name, slot] : templates_)
-        if (slot.root) names.push_back(name);
+    LoadedTemplateNames(names);
     return names;
+}
+
+void ContentLoader::LoadedTemplateNames(std::vector<std::string>& out) const {
+    size_t n = 0;
+    for (const auto& [name, slot] : templates_) {
+        if (!slot.root) continue;
+        if (n < out.size()) out[n].assign(name);
+        else out.push_back(name);
+        ++n;
+    }
+    out.resize(n);
 }
 
 GameObject* ContentLoader::LoadTemplate(const std::string& name, bool forInstance, std::string& error, bool pin) {

@@ -47,6 +47,7 @@ public:
     bool IsTemplateLoaded(const std::string& name) const;
     // The names of the templates built and alive, for a reader that need not parse them again.
     std::vector<std::string> LoadedTemplateNames() const;
+    void LoadedTemplateNames(std::vector<std::string>& out) const; // into out, reusing its strings
 
     // Builds scenes/<name>.json as live objects (inside a load batch: every Awake runs after the
     // whole file is in). On failure nothing of the file remains and `error` names file and field.

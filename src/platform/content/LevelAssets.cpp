@@ -96,10 +96,19 @@ ContentLoader* LevelAssets::Loader(const std::string& name, Callback& done) {
     return loader;
 }
 
+std::shared_ptr<std::vector<std::string>> LevelAssets::BuiltNames(const ContentLoader& loader) {
+    // A list only this object holds is free: its read has finished and its future was dropped
+    // (the callable lives in the future's state, released on this thread).
+    auto free = std::find_if(builtNames_.begin(), builtNames_.end(), [](const auto& names) { return names.use_count() == 1; });
+    if (free == builtNames_.end()) free = builtNames_.insert(builtNames_.end(), std::make_shared<std::vector<std::string>>());
+    loader.LoadedTemplateNames(**free);
+    std::sort((*free)->begin(), (*free)->end());
+    return *free;
+}
+
 void LevelAssets::StartRead(ContentLoader& loader, const std::string& name, std::function<void(const ReadResult&)> use) {
     std::shared_ptr<ContentLibrary> library = loader.sharedLibrary();
-    std::vector<std::string> built = loader.LoadedTemplateNames();
-    std::sort(built.begin(), built.end());
+    std::shared_ptr<std::vector<std::string>> built = BuiltNames(loader);
     std::weak_ptr<int> token = alive_;
     // The result is taken in the next frame's drain, which waits for the worker if it is behind:
     // the frame a level arrives on never depends on how busy the machine is.
@@ -108,7 +117,7 @@ void LevelAssets::StartRead(ContentLoader& loader, const std::string& name, std:
     workers_.push_back(std::async(std::launch::async, [token, library, name, result, built = std::move(built), use = std::move(use)] {
         ReadResult read;
         try {
-            read = ReadLevel(*library, name, built);
+            read = ReadLevel(*library, name, *built);
         } catch (const std::exception& e) { // handed over as a failed load, never lost on this thread
             read = {};
             read.file = library->DisplayName("levels/" + name + ".json");

@@ -84,6 +84,9 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // posted work checks it still exists
     std::unordered_map<std::string, Entry> entries_;
     std::vector<std::future<void>> workers_;
+    // The built templates' names handed to each read, reused once no read holds them.
+    std::vector<std::shared_ptr<std::vector<std::string>>> builtNames_;
+    std::shared_ptr<std::vector<std::string>> BuiltNames(const ContentLoader& loader);
 };
 
 } // namespace engine

@@ -54,14 +54,16 @@ public:
     }
 
     void LogEvent(const std::string& name, const std::string& parameterName, const std::string& parameterValue) override {
-        Send(name, {{parameterName, parameterValue}});
+        if (Collecting()) EventLog::Record("analytics", name, parameterName, parameterValue);
     }
     void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) override {
         nlohmann::json params = nlohmann::json::object();
         for (const auto& p : parameters) std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
         Send(name, std::move(params));
     }
-    void LogEvent(const std::string& name) override { Send(name, nlohmann::json::object()); }
+    void LogEvent(const std::string& name) override {
+        if (Collecting()) EventLog::Record("analytics", name);
+    }
 
     void SetUserProperty(const std::string& name, const std::string& property) override {
         std::lock_guard lock(mutex_);
@@ -161,13 +163,14 @@ public:
     }
 
 private:
-    void Send(const std::string& name, nlohmann::json params) {
-        {
-            std::lock_guard lock(mutex_);
-            if (throwOnLog_) throw std::runtime_error("the analytics SDK refused the event");
-            if (!collecting_) return;
-        }
-        EventLog::Record("analytics", name, std::move(params));
+    // Whether an event is taken (throws where the SDK refuses it).
+    bool Collecting() const {
+        std::lock_guard lock(mutex_);
+        if (throwOnLog_) throw std::runtime_error("the analytics SDK refused the event");
+        return collecting_;
+    }
+    void Send(const std::string& name, const nlohmann::json& params) {
+        if (Collecting()) EventLog::Record("analytics", name, params);
     }
 
     SdkRuntime& runtime_;

@@ -39,7 +39,7 @@ public:
                                  {"revenue", data.revenue},
                                  {"currency", data.currency}};
         for (const auto& [key, value] : extra) params[key] = value;
-        EventLog::Record("attribution", data.monetizationNetwork, std::move(params));
+        EventLog::Record("attribution", data.monetizationNetwork, params);
     }
 
 private:
@@ -53,7 +53,7 @@ public:
     }
     void NewProgressionEvent(ProgressionStatus status, const std::string& progression) override {
         Log::Info("Progression ", ToString(status), ": ", progression);
-        EventLog::Record("progression", progression, {{"status", std::string(ToString(status))}});
+        EventLog::Record("progression", progression, "status", ToString(status));
     }
 };
 

@@ -16,6 +16,10 @@
 namespace engine {
 
 UiSystem::UiSystem(World& world) : world_(world), input_(world.System<InputSystem>()) {
+    // Per-frame lists, sized once for every finger and control a screen has in play.
+    looks_.reserve(16);
+    pressed_.reserve(16);
+    downOnUi_.reserve(16);
     // world.System<InputSystem>() above added the input system first if it was missing, so its
     // OnInput latches the frame before this one reads it.
 }
@@ -157,8 +161,11 @@ Selectable* UiSystem::HandlerAt(const std::vector<Graphic*>& list, Vec2 p) const
         if (!rt || !rt->ContainsLaidOut(p)) continue;
         // The topmost graphic decides: the first enabled control at or above it, or none.
         for (Transform* t = &g->transform(); t; t = t->parent()) {
-            for (Selectable* s : t->gameObject().GetComponents<Selectable>())
-                if (s->isActiveAndEnabled()) return s;
+            Selectable* found = nullptr;
+            t->gameObject().ForEachComponent<Selectable>([&](Selectable* s) {
+                if (!found && s->isActiveAndEnabled()) found = s;
+            });
+            if (found) return found;
             if (t->gameObject().GetComponent<Canvas>()) break;
         }
         return nullptr;

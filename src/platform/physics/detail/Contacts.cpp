@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
+#include <algorithm>
 #include <cassert>
 
 namespace engine {
@@ -96,7 +97,8 @@ void FillSide(SideEvent& s, const ColliderProxy& self, const ColliderProxy& othe
     c.gameObject = &c.transform->gameObject();
     size_t count = 0;
     for (int i = contacts; i >= 0; i = pool[static_cast<size_t>(i)].next) ++count;
-    c.contacts.reserve(count);
+    // Room for a few manifolds' points at once, so a slot's list rarely grows again.
+    c.contacts.reserve(std::max<size_t>(count, 16));
     for (int i = contacts; i >= 0; i = pool[static_cast<size_t>(i)].next) {
         const RawContact& r = pool[static_cast<size_t>(i)];
         ContactPoint p;
@@ -120,7 +122,10 @@ void FillSide(SideEvent& s, const ColliderProxy& self, const ColliderProxy& othe
 }
 
 ContactEvent& NextEvent(std::vector<ContactEvent>& pool, size_t& count) {
-    if (count == pool.size()) pool.emplace_back();
+    if (count == pool.size()) {
+        if (pool.capacity() == pool.size()) pool.reserve(std::max<size_t>(64, 2 * pool.size()));
+        pool.emplace_back();
+    }
     return pool[count++];
 }
 
