@@ -18,8 +18,6 @@ namespace engine {
 UiSystem::UiSystem(World& world) : world_(world), input_(world.System<InputSystem>()) {
     // Per-frame lists, sized once for every finger and control a screen has in play.
     looks_.reserve(16);
-    pressed_.reserve(16);
-    downOnUi_.reserve(16);
     // world.System<InputSystem>() above added the input system first if it was missing, so its
     // OnInput latches the frame before this one reads it.
 }
@@ -181,8 +179,8 @@ bool UiSystem::IsPointerOverUI() {
 
 bool UiSystem::IsPointerOverUI(int fingerId) {
     if (!input_.FindTouch(fingerId)) return false;
-    const auto it = downOnUi_.find(fingerId);
-    return it != downOnUi_.end() && it->second;
+    const auto* down = downOnUi_.Find(fingerId);
+    return down && down->second;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,7 +202,7 @@ void UiSystem::OnInput() {
     bool stale = false; // a callback may have changed what is on screen
 
     // Touches that ended last frame are gone from the input system by now.
-    std::erase_if(downOnUi_, [&](const auto& f) { return !input_.FindTouch(f.first); });
+    downOnUi_.EraseIf([&](const auto& f) { return !input_.FindTouch(f.first); });
 
     for (const PointerEvent& e : input_.frameEvents()) {
         if (stale) {
@@ -230,10 +228,10 @@ void UiSystem::OnInput() {
         case PointerEvent::Type::Move: break;
         case PointerEvent::Type::Up:
         case PointerEvent::Type::Cancel: {
-            auto it = pressed_.find(e.fingerId);
-            if (it == pressed_.end()) break;
-            Selectable* was = it->second.get();
-            pressed_.erase(it);
+            auto* entry = pressed_.Find(e.fingerId);
+            if (!entry) break;
+            Selectable* was = entry->second.get();
+            pressed_.Erase(e.fingerId);
             if (e.type == PointerEvent::Type::Up && was && was == under && was->IsInteractable()) {
                 was->OnClick();
                 stale = true;
@@ -248,19 +246,16 @@ void UiSystem::OnInput() {
     for (auto& r : looks_)
         if (Selectable* s = r.get()) s->pressedLook_ = s->hovered_ = false;
     looks_.clear();
-    for (auto it = pressed_.begin(); it != pressed_.end();) {
-        Selectable* s = it->second.get();
-        const Touch* t = input_.FindTouch(it->first);
-        if (!t) { // the finger is gone (its touch ended before this system saw it)
-            it = pressed_.erase(it);
-            continue;
-        }
+    pressed_.EraseIf([&](const auto& entry) {
+        const Touch* t = input_.FindTouch(entry.first);
+        if (!t) return true; // the finger is gone (its touch ended before this system saw it)
+        Selectable* s = entry.second.get();
         if (s && HandlerAt(list, t->position) == s && s->IsInteractable()) {
             s->pressedLook_ = true;
             looks_.push_back(s);
         }
-        ++it;
-    }
+        return false;
+    });
     if (input_.mousePresent() && !input_.GetMouseButton(0))
         if (Selectable* s = HandlerAt(list, input_.mousePosition()); s && s->IsInteractable()) {
             s->hovered_ = true;

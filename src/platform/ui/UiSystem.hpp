@@ -12,9 +12,9 @@
 #include "platform/core/WorldSystem.hpp"
 #include "platform/math/Rect.hpp"
 #include "platform/math/Vec.hpp"
+#include "platform/ui/FingerMap.hpp"
 #include "platform/ui/UiElement.hpp"
 
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -102,8 +102,8 @@ private:
     std::vector<Rect> rects_; // per node, this layout's
     std::vector<Graphic*> drawList_;
     std::vector<InputField*> inputFields_; // every active one
-    std::unordered_map<int, Ref<Selectable>> pressed_; // by finger
-    std::unordered_map<int, bool> downOnUi_;           // by finger on the screen: went down over UI
+    FingerMap<Ref<Selectable>> pressed_; // by finger
+    FingerMap<bool> downOnUi_;           // by finger on the screen: went down over UI
     std::vector<Ref<Selectable>> looks_;               // controls whose look flags are set
     Ref<InputField> focused_;
     std::unordered_set<int64_t> warned_;
