@@ -6,6 +6,7 @@
 #include "frontends/desktop/Screenshot.hpp"
 #include "frontends/desktop/UiRenderer.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/core/FreeMemory.hpp"
 #include "platform/core/Log.hpp"
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
@@ -17,7 +18,6 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -143,13 +143,9 @@ struct MouseTouch {
 
 DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const DesktopHooks& hooks) {
     DesktopResult result;
-#ifdef M_TRIM_THRESHOLD
-    // The software renderer allocates and frees its vertex buffers around every draw. By default
-    // glibc hands such memory back to the system at once and the next draw faults it in again,
-    // page by page: a tenth of the game thread's time. Freed memory up to these sizes is kept.
-    mallopt(M_MMAP_THRESHOLD, 16 << 20);
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-#endif
+    // The software renderer allocates and frees its vertex buffers around every draw; handed back
+    // at once, the next draw faults the pages in again (a tenth of the game thread's time).
+    engine::KeepFreedMemory(16 << 20, 32 << 20);
     SdlWindow sdl;
     if (!OpenWindow(sdl, o, result.error)) return result;
     AudioDevice sound;

@@ -177,14 +177,10 @@ void KickController::MoveKickTowardsTarget() {
     const engine::Vec3 next = engine::Vec3::MoveTowards(strikeFrom_, aimed, strikeSpeed() * dt);
     selectedObject->SetPosition(next);
     flightTime_ += dt;
-    if (aimedAtNothing_ && !currentTarget && flightTime_ >= missFlightTime) {
-        // Far enough for a miss: it swishes where it is, as on arriving at nothing.
-        HandleKickMovement(
-            next, next, arrivalDistance(), [this] { StartRetract(); }, false);
-        return;
-    }
+    // Far enough for a miss: it swishes where it is, as on arriving at nothing.
+    const bool gaveUp = aimedAtNothing_ && !currentTarget && flightTime_ >= missFlightTime;
     HandleKickMovement(
-        next, aimed, arrivalDistance(), [this] { StartRetract(); }, false);
+        next, gaveUp ? next : aimed, arrivalDistance(), [this] { StartRetract(); }, false);
 }
 
 void KickController::HandleKickMovement(engine::Vec3 currentPos, engine::Vec3 targetPos, float /*distanceToHit*/,

@@ -20,4 +20,14 @@ void UseOneHeap() {
 #endif
 }
 
+void KeepFreedMemory(int mapThresholdBytes, int trimThresholdBytes) {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, mapThresholdBytes);
+    mallopt(M_TRIM_THRESHOLD, trimThresholdBytes);
+#else
+    (void)mapThresholdBytes;
+    (void)trimThresholdBytes;
+#endif
+}
+
 } // namespace engine

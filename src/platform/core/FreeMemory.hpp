@@ -15,4 +15,10 @@ void ReturnFreeMemory();
 // allocate little and briefly. Call at start, before any thread is made.
 void UseOneHeap();
 
+// Keeps freed memory in the heap up to the given sizes instead of handing it straight back: a
+// caller that frees and reallocates big blocks many times a frame (the software renderer's vertex
+// buffers) would otherwise fault the same pages in again every time. Explicit trims still return
+// it (ReturnFreeMemory).
+void KeepFreedMemory(int mapThresholdBytes, int trimThresholdBytes);
+
 } // namespace engine
