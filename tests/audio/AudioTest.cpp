@@ -185,3 +185,31 @@ TEST(AudioClips, RenderOnFirstReadWithTheLengthKnownBefore) {
     EXPECT_GT(Peak(clip->Samples()), 0.1f);
     EXPECT_EQ(&clip->Samples(), &clip->samples) << "rendered once";
 }
+
+// Headless the voices only move on, without a sample walk: each must end on the frame it ends
+// on when its samples are mixed, at any pitch, and a looping one must keep playing.
+TEST(AudioClips, AVoiceEndsOnTheSameFrameWithOrWithoutOutput) {
+    auto clip = Tone(0.37f);
+    for (float pitch : {1.0f, 0.7f, 1.3f, 2.9f}) {
+        int endFrame[2] = {-1, -1};
+        for (int keep = 0; keep < 2; ++keep) {
+            World world;
+            AudioSystem& audio = world.System<AudioSystem>();
+            audio.SetKeepOutput(keep == 1);
+            AudioSource& source = world.CreateObject("speaker").AddComponent<AudioSource>();
+            AudioSource& looping = world.CreateObject("loop").AddComponent<AudioSource>();
+            source.clip = looping.clip = clip;
+            source.pitch = looping.pitch = pitch;
+            looping.loop = true;
+            source.Play();
+            looping.Play();
+            for (int frame = 0; frame < 120 && endFrame[keep] < 0; ++frame) {
+                world.Step(1.0 / 60);
+                if (!source.isPlaying()) endFrame[keep] = frame;
+            }
+            EXPECT_TRUE(looping.isPlaying()) << "pitch " << pitch;
+        }
+        EXPECT_GE(endFrame[0], 0) << "pitch " << pitch;
+        EXPECT_EQ(endFrame[0], endFrame[1]) << "pitch " << pitch;
+    }
+}

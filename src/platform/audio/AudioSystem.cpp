@@ -49,10 +49,17 @@ void AudioSystem::Mix(size_t frames, std::vector<float>& out) {
     for (Voice& v : voices_) {
         AudioSource* src = v.source.get();
         if (!src) continue;
-        // Headless keeps no output, so the clip's samples are never rendered there.
         const size_t count = v.clip->SampleCount();
-        const float* s = keepOutput_ ? v.clip->Samples().data() : nullptr;
         const double step = std::max(0.01f, src->pitch) * static_cast<double>(v.clip->sampleRate) / kAudioSampleRate;
+        if (!keepOutput_) {
+            // Headless keeps no output, so the clip's samples are never rendered there: the voice
+            // only moves on, to where the sample-by-sample walk below would leave it.
+            const double end = v.position + static_cast<double>(frames) * step;
+            const double length = static_cast<double>(count);
+            v.position = (end >= length && Loops(v)) ? std::fmod(end, length) : end;
+            continue;
+        }
+        const float* s = v.clip->Samples().data();
         const float gain = src->mute ? 0.0f : master * src->volume * v.volume;
         for (size_t i = 0; i < frames; ++i) {
             size_t at = static_cast<size_t>(v.position);
@@ -61,7 +68,7 @@ void AudioSystem::Mix(size_t frames, std::vector<float>& out) {
                 v.position = std::fmod(v.position, static_cast<double>(count));
                 at = static_cast<size_t>(v.position);
             }
-            if (keepOutput_) out[base + i] += s[at] * gain;
+            out[base + i] += s[at] * gain;
             v.position += step;
         }
     }
