@@ -7,6 +7,7 @@
 #include "game/props/demomeshdeformer.hpp"
 #include "platform/physics/MeshCollider.hpp"
 #include "platform/physics/Physics.hpp"
+#include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/SphereCollider.hpp"
 #include "platform/render/Mesh.hpp"
 #include "platform/render/MeshFilter.hpp"
@@ -119,6 +120,27 @@ TEST_F(DentTest, TheRendererAndTheColliderBothTakeTheDent) {
     ASSERT_TRUE(Physics::Raycast(world, {0, 1, 0}, {0, 0, 1}, after, 5));
     EXPECT_NEAR(after.point.z, 2.3f, 0.01f) << "the collision shape follows the dent";
     EXPECT_EQ(collider->sharedMesh()->vertices, dents->_mesh->vertices());
+}
+
+TEST_F(DentTest, ADentShowsOnlyOnThePlateItStruck) {
+    AddProp(true);
+    deformablemesh* struck = dents;
+    GameObject& other = AddProp(true);
+    other.transform().SetPosition({3, 1, 2});
+    Frame();
+    PhysicsSystem& physics = world.System<PhysicsSystem>();
+    EXPECT_EQ(physics.meshTreeCount(), 1) << "two plates of one mesh, undented, share a collision tree";
+
+    struck->Deform({0, 1, 2}, {0, 0, 1}, 0.3f, 0.6f);
+    Frame();
+    EXPECT_EQ(physics.meshTreeCount(), 2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(world, {0, 1, 0}, {0, 0, 1}, hit, 5));
+    EXPECT_NEAR(hit.point.z, 2.3f, 0.01f) << "the struck plate is dented";
+    ASSERT_TRUE(Physics::Raycast(world, {3, 1, 0}, {0, 0, 1}, hit, 5));
+    EXPECT_NEAR(hit.point.z, 2, 1e-3f) << "the other is not";
+    EXPECT_EQ(hit.collider, collider);
+    EXPECT_EQ(collider->sharedMesh()->vertices, asset->vertices());
 }
 
 TEST_F(DentTest, AHardStrikeDentsThePropAndRemovesTheStriker) {

@@ -66,6 +66,7 @@ const PhysicsStepTimes& PhysicsSystem::stepTimes() const { return impl_->stepTim
 void PhysicsSystem::ResetStepTimes() { impl_->stepTimes = {}; }
 int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+int PhysicsSystem::meshTreeCount() const { return static_cast<int>(impl_->meshCache.liveCount()); }
 int PhysicsSystem::jointCount() const {
     int n = 0;
     for (auto& j : impl_->joints) n += j->constraint ? 1 : 0;

@@ -66,6 +66,8 @@ public:
     int colliderCount() const;
     int jointCount() const;
     int touchingPairCount() const;
+    // Collision trees of triangle meshes alive: colliders of equal triangles share one.
+    int meshTreeCount() const;
     const PhysicsStepTimes& stepTimes() const;
     void ResetStepTimes();
 

@@ -88,18 +88,10 @@ BodyProxy* PhysicsSystem::Impl::FindBody(const Transform& t) const {
     return nullptr;
 }
 
-// A triangle mesh over copies of the mesh's scaled vertices and its indices, kept in the proxy.
-void PhysicsSystem::Impl::BuildTriangleMesh(ColliderProxy& p, const CollisionMesh& m, Vec3 scale) {
-    p.meshVertices.reserve(m.vertices.size() * 3);
-    for (const Vec3& v : m.vertices) {
-        Vec3 sv = Vec3::Scale(v, scale);
-        p.meshVertices.insert(p.meshVertices.end(), {sv.x, sv.y, sv.z});
-    }
-    p.meshIndices.assign(m.triangles.begin(), m.triangles.begin() + static_cast<long>(m.triangles.size() / 3 * 3));
-    p.meshArrays = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(p.meshIndices.size() / 3), p.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(m.vertices.size()), p.meshVertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-    p.shape = std::make_unique<btBvhTriangleMeshShape>(p.meshArrays.get(), true);
+// A triangle mesh shape of the collider's own over the shared tree of its triangles at its scale.
+void PhysicsSystem::Impl::BuildTriangleMesh(ColliderProxy& p, const CollisionMeshPtr& m, Vec3 scale) {
+    p.meshTree = meshCache.Get(m, scale);
+    p.shape = p.meshTree->MakeShape();
     p.concave = true;
 }
 
@@ -109,9 +101,7 @@ bool PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
     p.scale = c.transform().lossyScale();
     p.shape.reset();
     p.shared.reset();
-    p.meshArrays.reset();
-    p.meshVertices.clear();
-    p.meshIndices.clear();
+    p.meshTree.reset();
     p.concave = false;
     p.volume = 0;
     if (s.kind != ColliderShape::Kind::Mesh) {
@@ -124,7 +114,7 @@ bool PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
         // Moving bodies and triggers need a convex shape; Bullet collides meshes only when still.
         bool dynamic = p.body && !p.body->rb->isKinematic();
         if (s.convex || dynamic || p.trigger) p.shape = HullShape(*m, p.scale, p.volume);
-        else BuildTriangleMesh(p, *m, p.scale);
+        else BuildTriangleMesh(p, s.mesh, p.scale);
     }
     p.shape->setUserPointer(&p);
     return true;

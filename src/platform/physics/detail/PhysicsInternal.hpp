@@ -9,6 +9,7 @@
 #include "platform/physics/PhysicsSystem.hpp"
 #include "platform/physics/detail/PairIndex.hpp"
 #include "platform/physics/detail/ShapeCache.hpp"
+#include "platform/physics/detail/TriangleMeshCache.hpp"
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
@@ -117,13 +118,13 @@ struct ColliderProxy {
 
     PhysicsSystem::Impl* impl = nullptr;
     Ref<Collider> ref;
+    // For a triangle mesh: the tree and triangles its shape reads, shared with every collider of
+    // the same triangles (declared before the shape, which goes first).
+    std::shared_ptr<physics_detail::SharedTriangleMesh> meshTree;
     std::unique_ptr<btCollisionShape> shape; // user pointer -> this proxy
     // For a primitive: an equal shape shared with every collider of its size, which the
     // collision object uses when the shape is its whole one (see DirectShape).
     std::shared_ptr<btCollisionShape> shared;
-    std::vector<btScalar> meshVertices; // storage a triangle mesh shape points into
-    std::vector<int> meshIndices;
-    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
     std::unique_ptr<btCollisionObject> object; // own object (static collider or trigger), destroyed before its shape
     bool concave = false;
     float volume = 0;
@@ -298,6 +299,7 @@ public:
     physics_detail::SlotPool<btRigidBody> bodyPool;
     physics_detail::SlotPool<btGeneric6DofSpring2Constraint> constraintPool;
     physics_detail::ShapeCache shapeCache;
+    physics_detail::TriangleMeshCache meshCache;
 
     // The proxies the step walks, pooled like the Bullet objects (and destroyed before the pools).
     physics_detail::SlotPool<ColliderProxy> colliderProxyPool;
@@ -345,7 +347,7 @@ private:
 
     // Colliders and shapes (Colliders.cpp).
     bool BuildShape(ColliderProxy& p);
-    void BuildTriangleMesh(ColliderProxy& p, const CollisionMesh& m, Vec3 scale);
+    void BuildTriangleMesh(ColliderProxy& p, const CollisionMeshPtr& m, Vec3 scale);
     void Attach(ColliderProxy& p);
     void Detach(ColliderProxy& p);
     BodyProxy* FindBody(const Transform& t) const;
