@@ -100,3 +100,106 @@ TEST_F(UiFixture, TheKeptDrawListFollowsEveryChangeOfTheTree) {
     Frame();
     EXPECT_EQ(ui.RaycastTopmost({105, 205}), &a);
 }
+
+// Canvases and controls are listed as they wake, not found by a scan of the world; the lists
+// must still hold what a scan would find, in the order it would find it.
+TEST_F(UiFixture, CanvasesOfOneSortingOrderDrawInTheOrderOfTheirObjects) {
+    GameObject& older = world.CreateObject("Older");
+    GameObject& newer = MakeCanvas("Newer", 0);
+    MakeImage("N", newer, 0, 0, 10, 10);
+    auto names = [&] {
+        Frame();
+        std::string out;
+        for (auto& e : ui.CollectVisible()) out += e.name;
+        return out;
+    };
+    ASSERT_EQ(names(), "N");
+    // Made a canvas after the newer one: its object is older, so it draws first.
+    older.AddComponent<Canvas>();
+    older.AddComponent<RectTransform>();
+    MakeImage("O", older, 0, 0, 10, 10);
+    EXPECT_EQ(names(), "ON");
+
+    // A canvas on an object that starts inactive wakes when it is switched on.
+    GameObject& late = MakeCanvas("Late", 0);
+    MakeImage("L", late, 0, 0, 10, 10);
+    late.SetActive(false);
+    EXPECT_EQ(names(), "ON");
+    GameObject& hidden = world.CreateObject("Hidden");
+    hidden.SetActive(false);
+    hidden.AddComponent<Canvas>().sortingOrder = 1;
+    hidden.AddComponent<RectTransform>();
+    MakeImage("H", hidden, 0, 0, 10, 10);
+    EXPECT_EQ(names(), "ON");
+    hidden.SetActive(true);
+    late.SetActive(true);
+    EXPECT_EQ(names(), "ONLH");
+    world.Destroy(hidden.GetComponent<Canvas>());
+    EXPECT_EQ(names(), "ONL") << "a destroyed canvas draws nothing";
+}
+
+TEST_F(UiFixture, AControlTintsAndTakesClicksWhileItIsInPlay) {
+    GameObject& canvas = MakeCanvas();
+    int clicks = 0;
+    Button& b = MakeButton("Play", canvas, 0, 0, 100, 100, &clicks);
+    b.normalColor = {0.5f, 1, 1, 1};
+    auto tinted = [&] {
+        Frame();
+        auto visible = ui.CollectVisible();
+        EXPECT_EQ(visible.size(), 1u);
+        return !visible.empty() && visible[0].control == &b && visible[0].color == b.normalColor;
+    };
+    auto clicked = [&] {
+        const int before = clicks;
+        Tap(50, 50);
+        return clicks > before;
+    };
+    ASSERT_TRUE(tinted());
+    ASSERT_TRUE(clicked());
+
+    b.SetEnabled(false);
+    EXPECT_FALSE(tinted()) << "disabled";
+    EXPECT_FALSE(clicked()) << "disabled";
+    b.SetEnabled(true);
+    EXPECT_TRUE(tinted()) << "enabled again";
+    EXPECT_TRUE(clicked()) << "enabled again";
+
+    world.Destroy(&b);
+    Frame();
+    auto visible = ui.CollectVisible();
+    ASSERT_EQ(visible.size(), 1u) << "its graphic stays";
+    EXPECT_EQ(visible[0].control, nullptr) << "a destroyed control tints nothing";
+    EXPECT_EQ(visible[0].color, Color::White());
+    EXPECT_FALSE(clicked());
+
+    // A new control on the same graphic takes over.
+    Button& again = canvas.transform().children()[0]->gameObject().AddComponent<Button>();
+    again.onClick.AddListener([&] { ++clicks; });
+    Frame();
+    visible = ui.CollectVisible();
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0].control, &again);
+    EXPECT_TRUE(clicked());
+}
+
+// A UI system made after the UI (a front end that starts it late) lists what was already there.
+TEST(UiSystemMadeLate, ListsTheCanvasesAndControlsMadeBeforeIt) {
+    World world;
+    world.System<InputSystem>();
+    GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<RectTransform>();
+    GameObject& go = world.CreateObject("Play", &canvas.transform());
+    auto& rt = go.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+    rt.sizeDelta = {100, 100};
+    go.AddComponent<Image>();
+    Button& b = go.AddComponent<Button>();
+    world.Step(1.0 / 60.0);
+
+    UiSystem& ui = world.System<UiSystem>();
+    auto visible = ui.CollectVisible();
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0].control, &b);
+    EXPECT_EQ(ui.RaycastTopmost({50, 50}), go.GetComponent<Image>());
+}

@@ -33,6 +33,9 @@ public:
     void SetEnabled(bool enabled);
     // Enabled and on an object active in the hierarchy; kept up to date by the world.
     bool isActiveAndEnabled() const { return activeAndEnabled_; }
+    // Destroy was called on this component: lookups by type no longer find it, and it is gone
+    // at the frame's end.
+    bool markedForDestruction() const { return destroyPending_; }
 
     // The registered type of this component (name, fields, methods).
     const TypeInfo& GetType() const;

@@ -4,6 +4,7 @@
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 #include <cmath>
 
@@ -16,6 +17,14 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
     t.Field("scaleFactor", &Canvas::scaleFactor);
     t.Field("referenceResolution", &Canvas::referenceResolution);
     t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+}
+
+void Canvas::Awake() {
+    if (UiSystem* ui = world().GetSystem<UiSystem>()) ui->Register(*this);
+}
+
+void Canvas::OnDestroy() {
+    if (UiSystem* ui = world().GetSystem<UiSystem>()) ui->Unregister(*this);
 }
 
 Canvas* FindCanvasAbove(const Transform* start) {

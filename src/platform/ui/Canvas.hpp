@@ -43,6 +43,10 @@ public:
     // Places a root canvas over the screen; returns its local rectangle. Nested canvases are laid
     // out as ordinary rectangles.
     Rect ApplyScreen();
+
+    // Listed with the world's UI system while it lives.
+    void Awake() override;
+    void OnDestroy() override;
 };
 
 // The nearest canvas on the object of `start` or above it, or nullptr.

@@ -1,6 +1,8 @@
 #include "platform/ui/Selectable.hpp"
 
 #include "platform/core/GameObject.hpp"
+#include "platform/core/World.hpp"
+#include "platform/ui/UiSystem.hpp"
 
 namespace engine {
 
@@ -26,6 +28,14 @@ Color Selectable::TintColor() const {
     if (pressedLook_) return pressedColor;
     if (hovered_) return highlightedColor;
     return normalColor;
+}
+
+void Selectable::Awake() {
+    if (UiSystem* ui = world().GetSystem<UiSystem>()) ui->Register(*this);
+}
+
+void Selectable::OnDestroy() {
+    if (UiSystem* ui = world().GetSystem<UiSystem>()) ui->Unregister(*this);
 }
 
 void Selectable::OnDisable() {

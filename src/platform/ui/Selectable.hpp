@@ -46,7 +46,11 @@ public:
     virtual void OnPointerDown() {}
     virtual void OnClick() {}
 
+    // Listed with the world's UI system while it lives (a control that overrides Awake calls
+    // this one).
+    void Awake() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 protected:
     Selectable() = default; // a button, a toggle or a text input

@@ -19,7 +19,10 @@ public:
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
 
-    void Awake() override { ShowState(); }
+    void Awake() override {
+        Selectable::Awake();
+        ShowState();
+    }
     void OnClick() override { SetIsOn(!isOn); }
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/ui/Text.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 
@@ -20,7 +21,25 @@ UiSystem::UiSystem(World& world) : world_(world), input_(world.System<InputSyste
     looks_.reserve(16);
     // world.System<InputSystem>() above added the input system first if it was missing, so its
     // OnInput latches the frame before this one reads it.
+
+    // What woke before this system existed, inactive objects too (they register again, to no
+    // effect, when they wake; listing filters out what is not in play).
+    world_.ForEachObjectOfType<Canvas>([&](Canvas* c) { allCanvases_.Add(*c); }, true);
+    world_.ForEachObjectOfType<Selectable>([&](Selectable* s) { allControls_.Add(*s); }, true);
 }
+
+// A canvas or control that wakes changes what a list built before it would hold, even while the
+// object it is on woke earlier in the same activation: the built lists are out of date.
+void UiSystem::Register(Canvas& canvas) {
+    allCanvases_.Add(canvas);
+    GameObject::NoteHierarchyChange();
+}
+void UiSystem::Unregister(const Canvas& canvas) { allCanvases_.Remove(canvas); }
+void UiSystem::Register(Selectable& control) {
+    allControls_.Add(control);
+    GameObject::NoteHierarchyChange();
+}
+void UiSystem::Unregister(const Selectable& control) { allControls_.Remove(control); }
 
 // ---------------------------------------------------------------------------------------------
 // Layout and draw order
@@ -68,7 +87,7 @@ void UiSystem::Rebuild() {
     nodes_.clear();
     drawList_.clear();
     inputFields_.clear();
-    world_.ForEachObjectOfType<Canvas>([&](Canvas* c) {
+    allCanvases_.ForEach([&](Canvas* c) {
         canvases_.push_back({c, c->sortingOrder, c->overrideSorting});
         if (c->sortsOnItsOwn() && CanvasChainEnabled(*c)) layers_.push_back({c, nullptr, false, 0, 0});
     });
@@ -88,7 +107,9 @@ void UiSystem::Rebuild() {
         Walk(c.transform(), -1);
         layer.endNode = nodes_.size();
     }
-    world_.ForEachObjectOfType<InputField>([&](InputField* f) { inputFields_.push_back(f); });
+    allControls_.ForEach([&](Selectable* s) {
+        if (auto* f = dynamic_cast<InputField*>(s)) inputFields_.push_back(f);
+    });
     rects_.resize(nodes_.size());
     // Building ran GetComponent and friends only, which change no tree.
     builtAt_ = GameObject::HierarchyChangeCount();
@@ -275,16 +296,27 @@ void UiSystem::OnInput() {
 // Drawing
 
 std::vector<UiElement> UiSystem::CollectVisible() {
+    std::vector<UiElement> out;
+    CollectVisible(out);
+    return out;
+}
+
+void UiSystem::CollectVisible(std::vector<UiElement>& out) {
     const std::vector<Graphic*>& list = DrawList();
 
-    // Which control tints which graphic.
-    std::unordered_map<const Graphic*, const Selectable*> tints;
-    for (Selectable* s : world_.FindObjectsOfType<Selectable>())
-        if (s->enabled())
-            if (Graphic* g = s->TargetGraphic()) tints[g] = s;
+    // Which control tints which graphic: of two on one graphic, the later one.
+    tints_.clear();
+    allControls_.ForEach([&](Selectable* s) {
+        if (!s->enabled()) return;
+        Graphic* g = s->TargetGraphic();
+        if (!g) return;
+        auto it = std::find_if(tints_.begin(), tints_.end(), [&](const auto& t) { return t.first == g; });
+        if (it != tints_.end()) it->second = s;
+        else tints_.emplace_back(g, s);
+    });
 
-    std::vector<UiElement> out;
-    out.reserve(list.size());
+    // Each element is written over the one in its place last time, keeping its strings' room.
+    size_t n = 0;
     for (Graphic* g : list) {
         RectTransform* rt = g->rectTransform();
         if (!rt) {
@@ -293,35 +325,44 @@ std::vector<UiElement> UiSystem::CollectVisible() {
         }
         Rect local = rt->rect();
         if (!(local.width > 0 && local.height > 0)) continue;
-        UiElement e;
-        e.name = g->gameObject().name;
         const Transform& t = g->transform();
-        e.corners = {t.TransformPoint({local.x, local.y, 0}), t.TransformPoint({local.x, local.y + local.height, 0}),
-                     t.TransformPoint({local.x + local.width, local.y + local.height, 0}),
-                     t.TransformPoint({local.x + local.width, local.y, 0})};
-        float x0 = e.corners[0].x, x1 = x0, y0 = e.corners[0].y, y1 = y0;
-        for (const Vec3& c : e.corners) {
+        const std::array<Vec3, 4> corners = {
+            t.TransformPoint({local.x, local.y, 0}), t.TransformPoint({local.x, local.y + local.height, 0}),
+            t.TransformPoint({local.x + local.width, local.y + local.height, 0}),
+            t.TransformPoint({local.x + local.width, local.y, 0})};
+        float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+        for (const Vec3& c : corners) {
             x0 = std::min(x0, c.x);
             x1 = std::max(x1, c.x);
             y0 = std::min(y0, c.y);
             y1 = std::max(y1, c.y);
         }
-        e.rect = {x0, y0, x1 - x0, y1 - y0};
-        if (!(e.rect.width > 0 && e.rect.height > 0)) continue; // scaled to nothing
+        const Rect bounds{x0, y0, x1 - x0, y1 - y0};
+        if (!(bounds.width > 0 && bounds.height > 0)) continue; // scaled to nothing
+        if (n == out.size()) out.emplace_back();
+        UiElement& e = out[n++];
+        e.name = g->gameObject().name;
+        e.corners = corners;
+        e.rect = bounds;
         e.localRect = local;
         e.image = dynamic_cast<const Image*>(g);
         e.label = dynamic_cast<const Text*>(g);
-        if (e.label) e.text = e.label->text;
+        if (!e.label) e.text.reset();
+        else if (e.text) *e.text = e.label->text;
+        else e.text.emplace(e.label->text);
         e.color = g->color;
-        if (auto it = tints.find(g); it != tints.end()) {
+        e.control = nullptr;
+        e.pressed = false;
+        if (auto it = std::find_if(tints_.begin(), tints_.end(), [&](const auto& tint) { return tint.first == g; });
+            it != tints_.end()) {
             e.control = it->second;
             e.color = e.color * it->second->TintColor();
             e.pressed = it->second->isPressed();
         }
-        if (Canvas* c = g->canvas()) e.canvasSortingOrder = c->sortingOrder;
-        out.push_back(std::move(e));
+        const Canvas* c = g->canvas();
+        e.canvasSortingOrder = c ? c->sortingOrder : 0;
     }
-    return out;
+    out.resize(n);
 }
 
 nlohmann::json UiElementsToJson(const std::vector<UiElement>& elements) {

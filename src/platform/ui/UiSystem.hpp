@@ -14,6 +14,7 @@
 #include "platform/math/Vec.hpp"
 #include "platform/ui/FingerMap.hpp"
 #include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiRegistry.hpp"
 
 #include <unordered_set>
 #include <vector>
@@ -52,8 +53,16 @@ public:
     Graphic* RaycastTopmost(Vec2 screenPoint);
 
     // Visible graphics (object active, component enabled, canvas enabled, nonzero size) in draw
-    // order, laid out for the current screen.
+    // order, laid out for the current screen. The second form fills `out`, reusing its room.
     std::vector<UiElement> CollectVisible();
+    void CollectVisible(std::vector<UiElement>& out);
+
+    // Canvases and controls tell the system they exist as they wake and as they are destroyed
+    // (the system lists those made before it itself when it is made).
+    void Register(Canvas& canvas);
+    void Unregister(const Canvas& canvas);
+    void Register(Selectable& control);
+    void Unregister(const Selectable& control);
 
     InputField* focusedInputField() const;
     void SetFocus(InputField* field);
@@ -94,6 +103,9 @@ private:
 
     World& world_;
     InputSystem& input_;
+    UiRegistry<Canvas> allCanvases_;
+    UiRegistry<Selectable> allControls_; // text inputs among them
+    std::vector<std::pair<const Graphic*, const Selectable*>> tints_; // which control tints which graphic
     uint64_t builtAt_ = 0;
     bool built_ = false;
     std::vector<CanvasSorting> canvases_; // every active canvas as the list was built
