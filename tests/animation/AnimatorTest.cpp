@@ -74,6 +74,16 @@ TEST(Animator, PoseMatchesTheKeysAtEachTime) {
     }
 }
 
+TEST(Animator, ABoneDestroyedWhileTheSetPlaysIsLeftAloneAndTheOthersPlayOn) {
+    Rig rig;
+    rig.animator.runtimeAnimatorController = SetFrom(kSwingSet);
+    StepFrames(rig.world, 1, 0.25);
+    rig.world.Destroy(&rig.arm.gameObject());
+    StepFrames(rig.world, 1, 0.25); // the arm goes at the end of this frame
+    StepFrames(rig.world, 2, 0.25);
+    EXPECT_NEAR(rig.hips.localPosition().y, 0.8f, 1e-4f) << "the hips still follow their keys";
+}
+
 TEST(Animator, SmoothKeysEaseInAndOutAndNonLoopingClipsHoldTheLastKey) {
     Rig rig;
     rig.animator.runtimeAnimatorController = SetFrom(kSwingSet);

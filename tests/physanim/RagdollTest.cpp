@@ -127,6 +127,29 @@ TEST(Ragdoll, PerMuscleWeightsLetOneArmGoLimpWhileTheBodyStands) {
     EXPECT_NEAR((after - before).z, 1.0f / 1.5f, 1e-3f);
 }
 
+TEST(Ragdoll, TheRigFollowsATargetRepointedOrDestroyedBetweenSteps) {
+    RagdollWorld w;
+    RagdollParts r = w.Spawn({0, 0, 0}, "Idle");
+    GameObject& marker = w.world.CreateObject("Marker");
+    w.Run(0.5f);
+    // Only the hips pinned: they carry the body wherever their target goes. Nothing is made or
+    // switched between these steps, only the reference changes.
+    for (int i = 1; i < kPhysicalBoneCount; ++i) r.rig->SetMuscleWeights(i, 0, 1, 1);
+    Transform& hips = r.bones[0]->transform();
+    marker.transform().SetPositionAndRotation(r.rig->muscles[0].target->position() + Vec3{1, 0.5f, 0},
+                                              r.rig->muscles[0].target->rotation());
+    r.rig->muscles[0].target = &marker.transform();
+    w.Run(1.0f);
+    Vec3 goal = marker.transform().TransformPoint(r.rig->rest(0).bodyInTarget);
+    EXPECT_LT(Vec3::Distance(r.bones[0]->GetComponent<Rigidbody>()->position(), goal), 0.05f) << "the hips went to the new target";
+    // With its target gone the hips muscle rests: nothing holds the body up.
+    float held = hips.position().y;
+    w.world.Destroy(&marker);
+    w.Run(2.0f);
+    EXPECT_LT(hips.position().y, held - 0.5f) << "the body fell";
+    EXPECT_TRUE(ragdolltest::AllFinite(r));
+}
+
 TEST(Ragdoll, InternalCollisionsSwitchThePairsOfTheRigsOwnBodies) {
     RagdollWorld w;
     RagdollParts r = w.Spawn({0, 0, 0}, "Idle");

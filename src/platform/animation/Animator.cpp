@@ -284,6 +284,7 @@ void Animator::BuildSlots() {
     slotsHolder_ = synced_;
     slotsRevision_ = c.revision();
     slots_.clear();
+    liveStamp_ = ~uint64_t{0};
     clipSlots_.clear();
 
     std::unordered_map<std::string, int> byName;
@@ -531,10 +532,17 @@ void Animator::ComposePose() {
             }
         }
     }
+    // Which bones are alive changes only when something is destroyed (or made, moved, switched):
+    // while nothing was, the answer of the last check stands, and the write loop below reads
+    // no liveness entry per bone.
+    if (liveStamp_ != GameObject::HierarchyChangeCount()) {
+        liveStamp_ = GameObject::HierarchyChangeCount();
+        for (Slot& slot : slots_) slot.live = slot.bone.get() != nullptr;
+    }
     // A bone already in its pose is not written: every write re-dirties the bones below it.
     for (size_t k = 0; k < slots_.size(); ++k) {
-        Transform* bone = slots_[k].bone.get();
-        if (!bone) continue;
+        if (!slots_[k].live) continue;
+        Transform* bone = const_cast<Transform*>(slots_[k].bone.Identity());
         if (slots_[k].rotates) {
             Quat q = pose[k].rotation.Normalized();
             if (!(bone->localRotation() == q)) bone->SetLocalRotation(q);
@@ -572,8 +580,9 @@ void Animator::RunIK() {
 }
 
 void Animator::ApplyLookAt() {
+    if (look_.weight <= 0) return;
     Transform* head = head_.get();
-    if (look_.weight <= 0 || !head) return;
+    if (!head) return;
     const float maxAngle = 180.0f * (1.0f - look_.clamp);
     const Vec3 animatedFace = head->rotation() * headForwardLocal_;
     // Aim at the target, but no further from the animated face direction than the clamp allows.

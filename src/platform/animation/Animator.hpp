@@ -15,6 +15,7 @@
 #include "platform/core/Transform.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
@@ -131,6 +132,7 @@ private:
         Vec3 restPosition;
         bool rotates = false; // some clip keys its rotation
         bool moves = false;   // some clip keys its offset
+        bool live = false;    // the bone was alive at liveStamp_ (see ComposePose)
     };
     struct Rest {
         Ref<Transform> bone;
@@ -168,6 +170,7 @@ private:
     const RuntimeAnimatorController* slotsFor_ = nullptr;
     std::shared_ptr<RuntimeAnimatorController> slotsHolder_; // keeps slotsFor_ from being reused
     std::vector<Slot> slots_;
+    uint64_t liveStamp_ = ~uint64_t{0}; // GameObject::HierarchyChangeCount() when `live` was set
     std::vector<std::vector<int>> clipSlots_; // per clip of the set: curve -> slot (or -1)
     std::vector<Rest> rests_;                 // every bone ever bound, with its first pose
     Ref<Transform> head_, neck_, body_;

@@ -151,6 +151,7 @@ const Muscle::Rest& MuscleRig::rest(int muscle) const {
 
 void MuscleRig::TakeRest() {
     ready_ = false;
+    linksStamp_ = ~uint64_t{0}; // the rest poses decide which muscles are driven
     std::string missing;
     state_.assign(muscles.size(), MuscleState{});
     for (size_t i = 0; i < muscles.size(); ++i) {
@@ -237,6 +238,36 @@ void MuscleRig::AddMuscleImpulse(int muscle, Vec3 impulse) {
     if (Rigidbody* rb = muscles[static_cast<size_t>(muscle)].rigidbody.get()) rb->AddForce(impulse, ForceMode::Impulse);
 }
 
+bool MuscleRig::LinksCurrent() const {
+    if (linksStamp_ != GameObject::HierarchyChangeCount() || links_.size() != muscles.size()) return false;
+    // The list is content's to change: a reference pointed elsewhere is resolved again.
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        const Muscle& m = muscles[i];
+        const Link& l = links_[i];
+        if (m.target.Identity() != l.targetId || m.rigidbody.Identity() != l.bodyId || m.joint.Identity() != l.jointId)
+            return false;
+    }
+    return true;
+}
+
+void MuscleRig::ResolveLinks(uint64_t stamp) {
+    links_.assign(muscles.size(), Link{});
+    for (size_t i = 0; i < muscles.size(); ++i) {
+        const Muscle& m = muscles[i];
+        Link& l = links_[i];
+        l.targetId = m.target.Identity();
+        l.bodyId = m.rigidbody.Identity();
+        l.jointId = m.joint.Identity();
+        Rigidbody* rb = m.rigidbody.get();
+        l.posed = state_[i].rest.valid && m.target.get();
+        l.drives = l.posed && rb && rb->isActiveAndEnabled();
+        // The body's object is active: a joint on it needs only its own switch.
+        ConfigurableJoint* j = m.joint.get();
+        l.joint = l.drives && j && (&j->gameObject() == &rb->gameObject() ? j->enabled() : j->isActiveAndEnabled());
+    }
+    linksStamp_ = stamp;
+}
+
 void MuscleRig::FixedUpdate() {
     if (!ready_) return;
     ApplyInternalCollisions();
@@ -246,21 +277,23 @@ void MuscleRig::FixedUpdate() {
     Vec3 gravity = physics_ ? physics_->gravity() : Vec3{0, -9.81f, 0};
     // Muscles added to the list since set-up have no rest pose and rest.
     if (state_.size() != muscles.size()) state_.resize(muscles.size());
+    if (!LinksCurrent()) ResolveLinks(GameObject::HierarchyChangeCount());
     StepScratch& scratch = Scratch(muscles.size());
     std::vector<TargetPose>& poses = scratch.targets;
     std::vector<BodyState>& bodyStates = scratch.bodies;
     // The targets and bodies lie apart from the rig and from each other: ask for them all now,
-    // so the loops below find them arriving rather than wait for each in turn.
-    for (const Muscle& m : muscles) {
-        Prefetch(m.target.Identity(), 2); // a transform's hot part
-        Prefetch(m.rigidbody.Identity(), 2);
-        Prefetch(m.joint.Identity(), 2);
+    // so the loops below find them arriving rather than wait for each in turn. (Every link is
+    // live here: the references' identities are the objects themselves.)
+    for (const Link& l : links_) {
+        if (l.posed) Prefetch(l.targetId, 2); // a transform's hot part
+        if (l.drives) Prefetch(l.bodyId, 2);
     }
     // Each target's pose once: a muscle's joint also reads its parent's.
     for (size_t i = 0; i < muscles.size(); ++i) {
-        Transform* t = state_[i].rest.valid ? muscles[i].target.get() : nullptr;
-        poses[i].valid = t != nullptr;
-        if (t) {
+        const Link& l = links_[i];
+        poses[i].valid = l.posed;
+        if (l.posed) {
+            const Transform* t = l.targetId;
             poses[i].position = t->position();
             poses[i].rotation = t->rotation();
             poses[i].body = poses[i].rotation * state_[i].rest.targetToBody;
@@ -272,18 +305,19 @@ void MuscleRig::FixedUpdate() {
     // first gives what reading each in turn would.
     for (size_t i = 0; i < muscles.size(); ++i) {
         BodyState& s = bodyStates[i];
+        const Link& l = links_[i];
         s.rb = nullptr;
-        if (!poses[i].valid) continue;
-        Rigidbody* rb = muscles[i].rigidbody.get();
-        if (!rb || !rb->isActiveAndEnabled()) continue;
+        if (!l.drives) continue;
+        Rigidbody* rb = const_cast<Rigidbody*>(l.bodyId);
         s.rb = rb;
+        s.joint = l.joint ? const_cast<ConfigurableJoint*>(l.jointId) : nullptr;
         s.position = rb->position();
         s.velocity = rb->velocity();
     }
     for (size_t i = 0; i < muscles.size(); ++i) {
         const BodyState& s = bodyStates[i];
         if (!s.rb) continue;
-        DriveMuscle(muscles[i], state_[i], *s.rb, poses.data(), i);
+        DriveMuscle(muscles[i], state_[i], s.joint, poses.data(), i);
         PinMuscle(muscles[i], state_[i], s, poses[i], dt, gravity);
     }
 }
@@ -297,11 +331,8 @@ MuscleRig::StepScratch& MuscleRig::Scratch(size_t muscles) {
     return scratch;
 }
 
-void MuscleRig::DriveMuscle(const Muscle& m, MuscleState& s, const Rigidbody& body, const TargetPose* poses, size_t index) {
-    if (s.rest.parent < 0) return;
-    ConfigurableJoint* joint = m.joint.get();
-    // The body's object was found active by the caller: a joint on it needs only its own switch.
-    if (!joint || !(&joint->gameObject() == &body.gameObject() ? joint->enabled() : joint->isActiveAndEnabled())) return;
+void MuscleRig::DriveMuscle(const Muscle& m, MuscleState& s, ConfigurableJoint* joint, const TargetPose* poses, size_t index) {
+    if (s.rest.parent < 0 || !joint) return;
     const TargetPose& pose = poses[index];
     const TargetPose& parentPose = poses[static_cast<size_t>(s.rest.parent)];
     if (!parentPose.valid) return;

@@ -22,6 +22,7 @@
 #include "platform/core/TypeRegistry.hpp"
 #include "platform/math/Quat.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ private:
     // A muscle's body as this step found it, read for all muscles before any is driven.
     struct BodyState {
         Rigidbody* rb = nullptr; // null: no live, switched-on body, the muscle rests this step
+        ConfigurableJoint* joint = nullptr; // null: no live, switched-on joint to drive
         Vec3 position;
         Vec3 velocity;
     };
@@ -127,8 +129,22 @@ private:
         float appliedSpring = -1, appliedDamper = -1;
         bool hasLastTarget = false;
     };
+    // What a step uses of a muscle's references, resolved from them while nothing anywhere
+    // was made, destroyed, switched on or off (GameObject::HierarchyChangeCount) and the
+    // references still name the objects they were resolved from. A step then reads neither
+    // the liveness table nor the components' switches, only the records it works on.
+    struct Link {
+        const Transform* targetId = nullptr; // the references' identities when resolved
+        const Rigidbody* bodyId = nullptr;
+        const ConfigurableJoint* jointId = nullptr;
+        bool posed = false;  // a live target and a rest pose: its pose is read
+        bool drives = false; // and a live, switched-on body: the muscle is driven
+        bool joint = false;  // and a live joint, switched on
+    };
+    bool LinksCurrent() const;
+    void ResolveLinks(uint64_t stamp);
     // `poses`: every muscle's target pose this step (the joint also reads its parent's).
-    void DriveMuscle(const Muscle& m, MuscleState& s, const Rigidbody& body, const TargetPose* poses, size_t index);
+    void DriveMuscle(const Muscle& m, MuscleState& s, ConfigurableJoint* joint, const TargetPose* poses, size_t index);
     void PinMuscle(const Muscle& m, MuscleState& s, const BodyState& body, const TargetPose& pose, float dt, Vec3 gravity);
 
     // This step's target poses and bodies, by muscle: scratch that every rig reuses, so it
@@ -139,6 +155,8 @@ private:
     };
     static StepScratch& Scratch(size_t muscles);
     std::vector<MuscleState> state_; // by muscle, as long as `muscles` once set up
+    std::vector<Link> links_;        // by muscle, valid while linksStamp_ is current
+    uint64_t linksStamp_ = ~uint64_t{0};
     bool ready_ = false;
     bool appliedInternalCollisions_ = true; // physics default: everything collides
     PhysicsSystem* physics_ = nullptr;      // the world's, once found (systems stay for the world's life)
