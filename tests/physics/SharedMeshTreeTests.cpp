@@ -136,6 +136,24 @@ TEST_F(SharedMeshTreeTests, PartsOfAMovedBodyShareATreeAndEachNamesItsPart) {
     EXPECT_EQ(seen.others[0], parts[1]);
 }
 
+TEST_F(SharedMeshTreeTests, HandingAColliderTheTrianglesItHasKeepsItsMesh) {
+    auto square = Square();
+    MeshCollider& a = Plate("A", {0, 0, 0}, *square);
+    const CollisionMeshPtr held = a.sharedMesh();
+    a.SetMesh(square->vertices, square->triangles);
+    EXPECT_EQ(a.sharedMesh(), held);
+    EXPECT_EQ(HitBelow({0.9f, 2, 0}), &a);
+
+    std::vector<Vec3> raised = square->vertices;
+    for (Vec3& v : raised) v.y = 0.5f;
+    a.SetMesh(raised, square->triangles);
+    EXPECT_NE(a.sharedMesh(), held);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(world, {0, 2, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f) << "the shape follows new triangles";
+    EXPECT_EQ(held.use_count(), 1) << "the old mesh is let go";
+}
+
 TEST_F(SharedMeshTreeTests, ATreeGoesWithTheLastColliderThatUsesIt) {
     auto square = Square();
     MeshCollider& a = Plate("A", {-3, 0, 0}, *square);

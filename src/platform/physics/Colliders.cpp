@@ -4,6 +4,7 @@
 #include "platform/physics/SphereCollider.hpp"
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -99,7 +100,21 @@ void MeshCollider::SetSharedMesh(CollisionMeshPtr mesh) {
     ShapeChanged();
 }
 
+namespace {
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+} // namespace
+
 void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> triangles) {
+    // The triangles it already has (a prop handing its collider its own, still undented copy)
+    // keep the mesh they equal, which copies of this collider may share, instead of one more
+    // copy of it; the shape is rebuilt all the same.
+    if (mesh_ && SameBits(mesh_->vertices, vertices) && SameBits(mesh_->triangles, triangles)) {
+        ShapeChanged();
+        return;
+    }
     auto m = std::make_shared<CollisionMesh>();
     m->vertices = std::move(vertices);
     m->triangles = std::move(triangles);
