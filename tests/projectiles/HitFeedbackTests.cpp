@@ -6,6 +6,8 @@
 
 #include "game/attacks/HitFeedback.hpp"
 #include "game/effects/LimbFlash.hpp"
+#include "platform/physics/CapsuleCollider.hpp"
+#include "platform/render/Mesh.hpp"
 
 namespace projectiletest {
 namespace {
@@ -64,6 +66,35 @@ TEST_F(ProjectileTest, EveryLimbOfTheRagdollHasAShapeToFlash) {
     for (const MeshDraw& d : world.System<RenderSystem>().renderList().meshes)
         if (d.blend == BlendMode::Additive && d.unlit) ++shells;
     EXPECT_EQ(shells, limbs);
+}
+
+// Limbs of one size flash through one shell mesh, however many ragdolls carry them; a limb of
+// another size has its own, fitted to its collider.
+TEST_F(ProjectileTest, AlikeLimbsShareAShellAndOtherSizesHaveTheirOwn) {
+    characterscript* a = AddRagdoll({-1, 0, 3}, "A");
+    characterscript* b = AddRagdoll({1, 0, 3}, "B");
+    ASSERT_TRUE(a && b);
+    Transform* limbs[] = {&Bone(*a, "mixamorig:LeftForeArm"), &Bone(*b, "mixamorig:LeftForeArm"), &Bone(*a, "mixamorig:RightLeg")};
+    for (Transform* limb : limbs) ShowHit(world, *limb, limb->position(), {.shake = false, .dust = false});
+    Frame();
+    auto shellOver = [&](const Transform& limb) -> const Mesh* {
+        const Mesh* found = nullptr;
+        for (const MeshDraw& d : world.System<RenderSystem>().renderList().meshes) {
+            Vec3 p{d.world.m[12], d.world.m[13], d.world.m[14]};
+            if (d.blend == BlendMode::Additive && d.unlit && Vec3::Distance(p, limb.position()) < 0.3f) found = d.mesh.get();
+        }
+        return found;
+    };
+    const Mesh* armA = shellOver(*limbs[0]);
+    const Mesh* armB = shellOver(*limbs[1]);
+    const Mesh* leg = shellOver(*limbs[2]);
+    ASSERT_TRUE(armA && armB && leg);
+    EXPECT_EQ(armA, armB) << "one shell for both forearms";
+    EXPECT_NE(armA, leg);
+    const auto* capsule = limbs[2]->gameObject().GetComponent<CapsuleCollider>();
+    ASSERT_TRUE(capsule);
+    const float grow = LimbFlashSettings{}.grow;
+    EXPECT_NEAR(leg->bounds().extents.x, capsule->radius() * grow, 1e-3f) << "the leg's shell fits the leg";
 }
 
 } // namespace

@@ -8,8 +8,35 @@
 #include "platform/render/Mesh.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace game {
+
+namespace {
+
+// The shell of every capsule limb of one size: a level of alike ragdolls flashes through a
+// handful of meshes rather than one each limb. Shells are drawn, never edited, so sharing is safe.
+std::shared_ptr<engine::Mesh> CapsuleShell(float radius, float height) {
+    if (!std::isfinite(radius) || !std::isfinite(height)) return engine::Mesh::Capsule(radius, height);
+    static std::mutex mutex;
+    static std::map<std::pair<float, float>, std::weak_ptr<engine::Mesh>> shells;
+    static size_t pruneAt = 64; // shells no limb holds are swept when the map reaches this size
+    std::lock_guard<std::mutex> lock(mutex);
+    std::weak_ptr<engine::Mesh>& entry = shells[{radius, height}];
+    if (std::shared_ptr<engine::Mesh> live = entry.lock()) return live;
+    std::shared_ptr<engine::Mesh> made = engine::Mesh::Capsule(radius, height);
+    entry = made;
+    if (shells.size() >= pruneAt) {
+        std::erase_if(shells, [](const auto& e) { return e.second.expired(); });
+        pruneAt = std::max<size_t>(64, shells.size() * 2);
+    }
+    return made;
+}
+
+} // namespace
 
 void LimbFlash::Reflect(engine::TypeBuilder<LimbFlash>& t) { t.Inherit<engine::Renderer>(); }
 
@@ -45,7 +72,7 @@ bool LimbFlash::BuildShell() {
     if (auto* capsule = limb.GetComponent<engine::CapsuleCollider>()) {
         const float r = capsule->radius() * g;
         const float h = std::max(capsule->height() + capsule->radius() * (g - 1) * 2, 2 * r);
-        shell_ = engine::Mesh::Capsule(r, h);
+        shell_ = CapsuleShell(r, h);
         // The mesh runs along Y; the collider along its own axis.
         engine::Quat axis = engine::Quat::Identity();
         if (capsule->direction() == 0) axis = engine::Quat::Euler(0, 0, 90);
