@@ -175,6 +175,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
     auto& ui = world.System<engine::UiSystem>();
     auto& stepTimer = world.System<StepTimer>();
     UiBatch batch(*font);
+    std::vector<engine::UiElement> elements; // this frame's visible UI, its room kept
     MouseTouch mouse;
     SDL_StartTextInput();
 
@@ -275,11 +276,12 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         passTimer.BeginFrame();
         passTimer.Mark(RenderPass::Scene);
         scene.Draw(render.renderList(), fbW, fbH);
-        std::vector<engine::UiElement> elements = ui.CollectVisible();
+        // The UI's pass counts its layout and batching on the CPU as well as its drawing.
+        passTimer.Mark(RenderPass::Ui);
+        ui.CollectVisible(elements);
         const engine::InputField* focused = ui.focusedInputField();
         batch.Clear();
         batch.Add(elements, updated - start, focused ? focused->textComponent.get() : nullptr);
-        passTimer.Mark(RenderPass::Ui);
         uiRenderer.Draw(batch, fbW, fbH, fbW, fbH);
         const double drawn = Now();
 
