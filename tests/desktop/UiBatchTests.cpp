@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 using namespace ragdoll::desktop;
@@ -141,6 +142,96 @@ TEST_F(UiBatchTest, PicturesAreDrawnInsideTheirImagesAndUnknownSpritesStayPlainC
         EXPECT_LE(y1, r.yMax() + 0.5f) << sprite;
         EXPECT_GT((x1 - x0) * (y1 - y0), r.width * r.height * (icon ? 0.15f : 0.9f)) << sprite << " fills its image";
     }
+}
+
+// Text layouts are kept from frame to frame; a label drawn again after any change must come out
+// as a batch that never saw it would draw it.
+TEST_F(UiBatchTest, AKeptLabelRedrawsWhateverChangedAboutIt) {
+    engine::Text label;
+    label.text = "Level 3";
+    label.fontSize = 30;
+    engine::UiElement e = Element({20, 40, 300, 80});
+    e.label = &label;
+    UiBatch kept(*font);
+    auto sameAsFresh = [&](const char* change) {
+        kept.Clear();
+        kept.AddElement(e, 0, nullptr);
+        UiBatch fresh(*font);
+        fresh.AddElement(e, 0, nullptr);
+        ASSERT_EQ(kept.vertices().size(), fresh.vertices().size()) << change;
+        for (size_t i = 0; i < fresh.vertices().size(); ++i) {
+            const UiVertex &k = kept.vertices()[i], &f = fresh.vertices()[i];
+            ASSERT_TRUE(k.x == f.x && k.y == f.y && k.u == f.u && k.v == f.v && k.r == f.r && k.g == f.g && k.b == f.b &&
+                        k.a == f.a)
+                << change << ", vertex " << i;
+        }
+    };
+    sameAsFresh("first drawn");
+    sameAsFresh("nothing changed");
+    const size_t laidOut = kept.textLayouts().laidOut();
+    sameAsFresh("nothing changed again");
+    EXPECT_EQ(kept.textLayouts().laidOut(), laidOut) << "an unchanged label is not laid out again";
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"the text", [&] { label.text = "Level 12"; }},
+        {"the text, same length", [&] { label.text = "Level 21"; }},
+        {"the size", [&] { label.fontSize = 36; }},
+        {"the alignment", [&] { label.alignment = engine::TextAnchor::UpperRight; }},
+        {"the box moved", [&] { e.rect.x += 7; }},
+        {"the box narrowed, the text wraps", [&] {
+             label.text = "Unlocks after level 13";
+             e.rect.width = 120;
+         }},
+        {"the colour", [&] { e.color = Color(1, 0.8f, 0.2f); }},
+        {"dark, no shadow", [&] { e.color = Color(0.1f, 0.1f, 0.1f); }},
+        {"pressed with its button", [&] { e.pressed = true; }},
+        {"emptied", [&] { label.text.clear(); }},
+        {"back to the first text", [&] { label.text = "Level 3"; }},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        sameAsFresh(c.change);
+    }
+    EXPECT_LE(kept.textLayouts().size(), 2u) << "layouts of past frames are forgotten";
+}
+
+// Shapes and text are drawn in runs of their own, in the order they were added, together
+// covering every vertex once.
+TEST_F(UiBatchTest, ShapesAndTextAreDrawnInRunsInTheirOrder) {
+    engine::Image card;
+    engine::Text name;
+    name.text = "Kick";
+    name.fontSize = 24;
+    engine::UiElement cardEl = Element({0, 0, 200, 100});
+    cardEl.image = &card;
+    engine::UiElement nameEl = Element({0, 0, 200, 100});
+    nameEl.label = &name;
+    nameEl.color = Color(0.1f, 0.1f, 0.1f);
+    engine::UiElement blank = nameEl;
+    engine::Text empty;
+    blank.label = &empty;
+
+    UiBatch b(*font);
+    b.Add({cardEl, nameEl, blank, cardEl, cardEl, nameEl}, 0, nullptr);
+    std::vector<bool> kinds;
+    uint32_t next = 0;
+    for (const UiRun& run : b.runs()) {
+        EXPECT_EQ(run.first, next);
+        EXPECT_GT(run.count, 0u);
+        next += run.count;
+        kinds.push_back(run.textured);
+        const engine::Vec2 white = font->whiteUV();
+        for (uint32_t i = run.first; i < run.first + run.count; ++i) {
+            const UiVertex& v = b.vertices()[i];
+            EXPECT_EQ(v.u == white.x && v.v == white.y, !run.textured) << "vertex " << i;
+        }
+    }
+    EXPECT_EQ(next, b.vertices().size());
+    EXPECT_EQ(kinds, (std::vector<bool>{false, true, false, true})) << "an empty label adds no run";
 }
 
 // Light text on a button gets a dark drop shadow under it, for contrast on bright colours.

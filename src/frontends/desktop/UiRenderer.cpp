@@ -30,21 +30,43 @@ void main() {
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 })";
 
-// The atlas holds coverage; untextured shapes sample its white block.
-const char* kUiFs = R"(#version 330 core
+// The atlas holds coverage.
+const char* kUiTextFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uAtlas;
 out vec4 frag;
 void main() { frag = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); })";
 
+// Shapes: full coverage, as their lookup of the atlas's white block gave.
+const char* kUiPlainFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 frag;
+void main() { frag = vColor; })";
+
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 } // namespace
 
+void UiBatch::Clear() {
+    vertices_.clear();
+    runs_.clear();
+    texts_.EndFrame();
+}
+
+void UiBatch::Begin(bool textured) {
+    if (runs_.empty() || runs_.back().textured != textured)
+        runs_.push_back({static_cast<uint32_t>(vertices_.size()), 0, textured});
+}
+
 void UiBatch::Tri(Vec2 a, Vec2 b, Vec2 c, Color col) {
+    // Shapes keep the white block's coordinates: the vertices are what they were when the
+    // shapes read the atlas too.
+    Begin(false);
     Vec2 w = font_.whiteUV();
     for (Vec2 p : {a, b, c}) vertices_.push_back({p.x, p.y, w.x, w.y, col.r, col.g, col.b, col.a});
+    runs_.back().count += 3;
 }
 
 void UiBatch::AddRect(const Rect& r, Color c) {
@@ -63,7 +85,8 @@ void UiBatch::AddRoundedRect(const Rect& r, float radius, Color c) {
     if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
     // A fan around the centre through the four quarter circles.
     constexpr int kSteps = 6;
-    std::vector<Vec2> fan;
+    std::vector<Vec2>& fan = fan_;
+    fan.clear();
     fan.push_back(r.Center());
     const Vec2 centres[4] = {{r.xMax() - radius, r.y + radius},
                              {r.xMax() - radius, r.yMax() - radius},
@@ -83,9 +106,11 @@ void UiBatch::AddFan(const std::vector<Vec2>& fan, Color c) {
     for (size_t i = 2; i < fan.size(); ++i) Tri(fan[0], fan[i - 1], fan[i], c);
 }
 
-TextLayout UiBatch::AddText(std::string_view text, const Rect& box, float pixelSize, engine::TextAnchor alignment, Color c) {
-    TextLayout layout = font_.Layout(text, box, pixelSize, alignment);
-    if (c.a <= 0) return layout;
+const TextLayout& UiBatch::AddText(std::string_view text, const Rect& box, float pixelSize, engine::TextAnchor alignment,
+                                   Color c) {
+    const TextLayout& layout = texts_.Layout(text, box, pixelSize, alignment);
+    if (c.a <= 0 || layout.glyphs.empty()) return layout;
+    Begin(true);
     for (const GlyphQuad& q : layout.glyphs) {
         UiVertex a{q.x0, q.y0, q.u0, q.v1, c.r, c.g, c.b, c.a};
         UiVertex b{q.x1, q.y0, q.u1, q.v1, c.r, c.g, c.b, c.a};
@@ -93,6 +118,7 @@ TextLayout UiBatch::AddText(std::string_view text, const Rect& box, float pixelS
         UiVertex e{q.x0, q.y1, q.u0, q.v0, c.r, c.g, c.b, c.a};
         vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
     }
+    runs_.back().count += static_cast<uint32_t>(layout.glyphs.size() * 6);
     return layout;
 }
 
@@ -139,7 +165,7 @@ void UiBatch::AddElement(const engine::UiElement& e, double time, const engine::
             AddText(t.text, {box.x + drop * 0.5f, box.y - drop, box.width, box.height}, size, t.alignment,
                     Color(0.05f, 0.05f, 0.1f, 0.45f * e.color.a));
         }
-        TextLayout layout = AddText(t.text, box, size, t.alignment, e.color);
+        const TextLayout& layout = AddText(t.text, box, size, t.alignment, e.color);
         if (focusedText == &t && std::fmod(time, 1.0) < 0.5) {
             float h = layout.lineHeight * 0.8f;
             AddRect({layout.caret.x + 1, layout.caret.y - h * 0.2f, std::max(1.5f, size * 0.08f), h}, e.color);
@@ -154,10 +180,11 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::Init(const Font& font, std::string& error) {
-    if (!program_.Build("ui", kUiVs, kUiFs, error)) return false;
-    screenLoc_ = program_.Uniform("uScreen");
-    program_.Use();
-    glUniform1i(program_.Uniform("uAtlas"), 0);
+    if (!textured_.Build("ui text", kUiVs, kUiTextFs, error) || !plain_.Build("ui", kUiVs, kUiPlainFs, error)) return false;
+    texturedScreenLoc_ = textured_.Uniform("uScreen");
+    plainScreenLoc_ = plain_.Uniform("uScreen");
+    textured_.Use();
+    glUniform1i(textured_.Uniform("uAtlas"), 0);
 
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -194,8 +221,11 @@ void UiRenderer::Draw(const UiBatch& batch, int screenWidth, int screenHeight, i
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.Use();
-    glUniform2f(screenLoc_, static_cast<float>(std::max(1, screenWidth)), static_cast<float>(std::max(1, screenHeight)));
+    const float sw = static_cast<float>(std::max(1, screenWidth)), sh = static_cast<float>(std::max(1, screenHeight));
+    plain_.Use();
+    glUniform2f(plainScreenLoc_, sw, sh);
+    textured_.Use();
+    glUniform2f(texturedScreenLoc_, sw, sh);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     if (font_ && font_->atlasVersion() != atlasVersion_) {
@@ -208,7 +238,15 @@ void UiRenderer::Draw(const UiBatch& batch, int screenWidth, int screenHeight, i
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    bool texturedInUse = true;
+    for (const UiRun& run : batch.runs()) {
+        if (run.count == 0) continue;
+        if (run.textured != texturedInUse) {
+            (run.textured ? textured_ : plain_).Use();
+            texturedInUse = run.textured;
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

@@ -4,10 +4,12 @@
 // (horizontal, vertical, radial), texts through the font atlas, buttons raised with a shadow and
 // sunk into it while pressed, and the caret of the focused text input.
 //
-// UiBatch turns the elements into triangles on the CPU; UiRenderer sends them to OpenGL.
+// UiBatch turns the elements into triangles on the CPU; UiRenderer sends them to OpenGL, the
+// whole batch in one buffer.
 
 #include "frontends/desktop/Font.hpp"
 #include "frontends/desktop/GlProgram.hpp"
+#include "frontends/desktop/TextLayoutCache.hpp"
 #include "platform/math/Color.hpp"
 #include "platform/math/Rect.hpp"
 #include "platform/ui/UiElement.hpp"
@@ -22,12 +24,23 @@ struct UiVertex {
     float r, g, b, a;
 };
 
+// A stretch of the batch, in draw order, that is all text (read from the font's atlas) or all
+// plain shapes. Shapes are drawn without the atlas lookup, which is most of what a UI pixel
+// costs the software renderer, and the mode screen's panels and cards cover the screen twice.
+struct UiRun {
+    uint32_t first = 0, count = 0; // vertices
+    bool textured = false;
+};
+
 class UiBatch {
 public:
-    explicit UiBatch(const Font& font) : font_(font) {}
+    explicit UiBatch(const Font& font) : font_(font), texts_(font) {}
 
-    void Clear() { vertices_.clear(); }
+    // Starts the next frame's batch (text layouts not used in the last one are forgotten).
+    void Clear();
     const std::vector<UiVertex>& vertices() const { return vertices_; }
+    const std::vector<UiRun>& runs() const { return runs_; }
+    const TextLayoutCache& textLayouts() const { return texts_; }
 
     // `time` drives the caret's blink; `focusedText` is the label of the focused text input.
     void Add(const std::vector<engine::UiElement>& elements, double time, const engine::Text* focusedText);
@@ -36,14 +49,19 @@ public:
     void AddRect(const engine::Rect& r, engine::Color c);
     void AddRoundedRect(const engine::Rect& r, float radius, engine::Color c);
     void AddFan(const std::vector<engine::Vec2>& fan, engine::Color c);
-    // Returns the layout, for the caret.
-    TextLayout AddText(std::string_view text, const engine::Rect& box, float pixelSize, engine::TextAnchor alignment,
-                       engine::Color c);
+    // Returns the layout, for the caret; it holds until the next AddText.
+    const TextLayout& AddText(std::string_view text, const engine::Rect& box, float pixelSize,
+                              engine::TextAnchor alignment, engine::Color c);
 
 private:
     void Tri(engine::Vec2 a, engine::Vec2 b, engine::Vec2 c, engine::Color col);
+    // The vertices added next are text or shapes.
+    void Begin(bool textured);
     const Font& font_;
+    TextLayoutCache texts_;
     std::vector<UiVertex> vertices_;
+    std::vector<UiRun> runs_;
+    std::vector<engine::Vec2> fan_; // a rounded rectangle's outline, reused
 };
 
 class UiRenderer {
@@ -60,10 +78,10 @@ public:
     void Draw(const UiBatch& batch, int screenWidth, int screenHeight, int framebufferWidth, int framebufferHeight);
 
 private:
-    GlProgram program_;
+    GlProgram textured_, plain_;
     const Font* font_ = nullptr;
     uint64_t atlasVersion_ = 0; // of the atlas on the GPU
-    GLint screenLoc_ = -1;
+    GLint texturedScreenLoc_ = -1, plainScreenLoc_ = -1;
     GLuint vao_ = 0, vbo_ = 0, atlas_ = 0;
 };
 
