@@ -458,12 +458,13 @@ int main(int argc, char** argv) {
         }
         std::cout << r.goal << "\n";
     }
-    if (runs("kick") && runs("hundred"))
+    if (runs("kick"))
         std::cout << "(kick frames: " << kick.value("steady_worst_frame", 0) << " allocations in the worst steady one; "
-              << std::fixed << std::setprecision(1) << kick.value("per_frame_all", 0.0) << " a frame over every frame played, "
-              << kick.value("level_builds", 0) << " level builds among them, the worst " << kick.value("worst_frame", 0)
-              << "; hundred levels: " << hundred.value("levels_won", 0) << " won in " << std::fixed
-              << std::setprecision(0) << hundred.value("game_seconds", 0.0) << " s of game time)\n";
+                  << std::fixed << std::setprecision(1) << kick.value("per_frame_all", 0.0) << " a frame over every frame played, "
+                  << kick.value("level_builds", 0) << " level builds among them, the worst " << kick.value("worst_frame", 0) << ")\n";
+    if (runs("hundred"))
+        std::cout << "(hundred levels: " << hundred.value("levels_won", 0) << " won in " << std::fixed << std::setprecision(0)
+                  << hundred.value("game_seconds", 0.0) << " s of game time)\n";
     if (runs("levels") && !overPhysics.empty())
         std::cout << "(typical level: " << std::fixed << std::setprecision(3) << Median(overPhysicsAll)
                   << " frame over physics with the frames that build a level, " << std::setprecision(0) << Median(builds)

@@ -10,15 +10,15 @@ namespace {
 constexpr float kTapHold = 0.05f;
 } // namespace
 
-std::vector<GestureStep> BotHand::Tap(engine::Vec2 at) {
-    return {{GestureStep::Kind::Down, at, 0}, {GestureStep::Kind::Up, at, kTapHold}};
+std::array<GestureStep, 2> BotHand::Tap(engine::Vec2 at) {
+    return {{{GestureStep::Kind::Down, at, 0}, {GestureStep::Kind::Up, at, kTapHold}}};
 }
 
-void BotHand::Play(std::vector<GestureStep> steps, std::string what) {
+void BotHand::Play(std::span<const GestureStep> steps, std::string_view what) {
     Abort();
-    steps_ = std::move(steps);
+    steps_.assign(steps.begin(), steps.end());
     next_ = 0;
-    what_ = std::move(what);
+    what_.assign(what);
     nextAt_ = world_.time().unscaledTime + (steps_.empty() ? 0 : steps_[0].after);
 }
 
@@ -29,8 +29,8 @@ void BotHand::Abort() {
     next_ = 0;
 }
 
-void BotHand::Down(engine::Vec2 at, std::string what) {
-    what_ = std::move(what);
+void BotHand::Down(engine::Vec2 at, std::string_view what) {
+    what_.assign(what);
     auto& input = world_.System<engine::InputSystem>();
     if (down_) input.Release(last_.x, last_.y);
     input.Press(at.x, at.y);

@@ -8,7 +8,10 @@
 
 #include "platform/math/Vec.hpp"
 
+#include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -26,17 +29,18 @@ struct GestureStep {
 
 class BotHand {
 public:
-    explicit BotHand(engine::World& world) : world_(world) {}
+    explicit BotHand(engine::World& world) : world_(world) { steps_.reserve(8); }
 
-    // Starts a gesture; one already playing is cut short (its finger lifted where it was).
-    void Play(std::vector<GestureStep> steps, std::string what);
+    // Starts a gesture; one already playing is cut short (its finger lifted where it was). The
+    // steps are copied into the hand's own list, which keeps its room from gesture to gesture.
+    void Play(std::span<const GestureStep> steps, std::string_view what);
     // Plays the steps that are due.
     void Advance();
     // Lifts a finger that is down, now, and drops the rest of the gesture.
     void Abort();
 
     // Steered by hand, one event a frame, for gestures that follow a moving target.
-    void Down(engine::Vec2 at, std::string what = "steered");
+    void Down(engine::Vec2 at, std::string_view what = "steered");
     void MoveTo(engine::Vec2 at);
     void Up(engine::Vec2 at);
     engine::Vec2 position() const { return last_; }
@@ -46,7 +50,7 @@ public:
     const std::string& what() const { return what_; }
 
     // A tap: down, and up a frame or so later at the same point (a click on a UI control).
-    static std::vector<GestureStep> Tap(engine::Vec2 at);
+    static std::array<GestureStep, 2> Tap(engine::Vec2 at);
 
 private:
     engine::World& world_;

@@ -1,5 +1,6 @@
 #include "game/session/UIManager.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "game/progress/Counters.hpp"
@@ -106,6 +107,7 @@ void UIManager::Awake() {
     if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.akm")) forthGunUnlockAfterLevels = *v;
     if (auto v = SessionTuning::GetInt(world(), "gunUnlockAfterLevels.bazooka")) fifthGunUnlockAfterLevels = *v;
     ListenToAds();
+    loadedLevels_.reserve(4);
 }
 
 void UIManager::ListenToAds() {
@@ -139,6 +141,7 @@ void UIManager::ListenToAds() {
 void UIManager::Start() {
     // A fresh install starts at level 0; storing it makes the starting point visible in the store.
     if (!Prefs::HasKey(keys::LevelNum)) SetLevelNum(0);
+    ListenToRateUs();
     Korv_AdsManager::ShowBanner();
     if (auto* config = RemoteConfigManager::Instance.get())
         if (LevelNum() >= config->GetRemoteConfigIntegerValue(AD_Placeholders::AdStartsFromLevel) && InGameAd::Instance)
@@ -232,7 +235,7 @@ void UIManager::ActiveLevel() {
 
 void UIManager::ActivateLevel(int index, bool firstPass) {
     if (!PlayHeirarchyLevels) {
-        if (loadedLevels_.count(index)) throw ZarnelException();
+        if (std::find(loadedLevels_.begin(), loadedLevels_.end(), index) != loadedLevels_.end()) throw ZarnelException();
         LoadLevelAsset(index);
         return;
     }
@@ -263,7 +266,7 @@ void UIManager::LoadLevelAsset(int index) {
         engine::Log::Error("UIManager: no level loader in this world; level ", Levels[index], " not loaded");
         return;
     }
-    loadedLevels_.insert(index);
+    if (std::find(loadedLevels_.begin(), loadedLevels_.end(), index) == loadedLevels_.end()) loadedLevels_.push_back(index);
     engine::Ref<UIManager> self(this);
     // Built straight into the container: the game plays each load once (a replay reloads the
     // scene), so no template of it is kept beside the copy.
@@ -275,7 +278,7 @@ void UIManager::LoadLevelAsset(int index) {
 void UIManager::OnLevelload(int index, engine::GameObject* level, const std::string& error) {
     if (!level) {
         engine::Log::Error("Level ", Levels[index], " did not load: ", error);
-        loadedLevels_.erase(index);
+        std::erase(loadedLevels_, index);
         SkipBrokenLevel(index);
         return;
     }
@@ -283,7 +286,7 @@ void UIManager::OnLevelload(int index, engine::GameObject* level, const std::str
 
     engine::GameObject* copy = level;
     if (engine::GameObject* previous = currentLevel_.get()) {
-        if (currentLevelIndex_ != index) loadedLevels_.erase(currentLevelIndex_);
+        if (currentLevelIndex_ != index) std::erase(loadedLevels_, currentLevelIndex_);
         world().Destroy(previous);
     }
     _leveldata = nullptr;

@@ -115,6 +115,7 @@ private:
     void ShowLevelNumber(int zeroBased);
     void CheckModesAndGunButton(int level);
     void RateUsCheck();
+    void ListenToRateUs();
     void ShowRateUs();
     void EquipGun(int idx, bool rewarded);
     void SkipBrokenLevel(int index); // after its file failed to load
@@ -128,7 +129,9 @@ private:
     // What this flow listens to from the ads: their breaks and the no-internet panel's buttons.
     std::vector<std::pair<engine::Event*, engine::Event::Token>> adsSubscriptions_;
     void ListenToAds();
-    std::set<int> loadedLevels_;  // level references this level flow has placed (or is loading)
+    // Level references this level flow has placed (or is loading): the one on screen and the next,
+    // in a list with room for them, so asking for a level allocates nothing.
+    std::vector<int> loadedLevels_;
     std::set<int> playedInScene_; // in-scene levels switched on since the scene loaded
     std::set<int> brokenLevels_;  // level files that failed to load since the scene loaded: skipped
     int random_ = 0;

@@ -35,16 +35,22 @@ void UIManager::RateUsCheck() {
     if (due && static_cast<long long>(level) + 1 != first) ShowRateUs();
 }
 
+// Once, when the flow starts: the panel runs it each time it closes, and a level's end then
+// neither adds to its list nor has the flow go on twice after a second showing.
+void UIManager::ListenToRateUs() {
+    if (!rateus) return;
+    engine::Ref<UIManager> self(this);
+    rateus->OnFailedAction.AddListener([self] {
+        if (UIManager* flow = self.get()) flow->AfterRateUs();
+    });
+}
+
 void UIManager::ShowRateUs() {
     if (!rateus) {
         engine::Log::Error("UIManager: no rate-us panel; the game goes on");
         return;
     }
     rateus->gameObject().SetActive(true);
-    engine::Ref<UIManager> self(this);
-    rateus->OnFailedAction.AddListener([self] {
-        if (UIManager* flow = self.get()) flow->AfterRateUs();
-    });
     engine::Log::Info("RateUs Shown");
     if (auto* session = Session()) session->StopGame = true;
 }

@@ -4,6 +4,8 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/core/World.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
 ContentLoader::ContentLoader(World& world, std::shared_ptr<ContentLibrary> library)
@@ -38,19 +40,16 @@ bool ContentLoader::IsTemplateLoaded(const std::string& name) const {
 
 std::vector<std::string> ContentLoader::LoadedTemplateNames() const {
     std::vector<std::string> names;
-    LoadedTemplateNames(names);
+    for (const auto& [name, slot] : templates_)
+        if (slot.root) names.push_back(name);
     return names;
 }
 
-void ContentLoader::LoadedTemplateNames(std::vector<std::string>& out) const {
-    size_t n = 0;
-    for (const auto& [name, slot] : templates_) {
-        if (!slot.root) continue;
-        if (n < out.size()) out[n].assign(name);
-        else out.push_back(name);
-        ++n;
-    }
-    out.resize(n);
+void ContentLoader::LoadedTemplateHashes(std::vector<size_t>& out) const {
+    out.clear();
+    for (const auto& [name, slot] : templates_)
+        if (slot.root) out.push_back(TemplateNameHash(name));
+    std::sort(out.begin(), out.end());
 }
 
 GameObject* ContentLoader::LoadTemplate(const std::string& name, bool forInstance, std::string& error, bool pin) {

@@ -14,9 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,7 +49,11 @@ public:
     bool IsTemplateLoaded(const std::string& name) const;
     // The names of the templates built and alive, for a reader that need not parse them again.
     std::vector<std::string> LoadedTemplateNames() const;
-    void LoadedTemplateNames(std::vector<std::string>& out) const; // into out, reusing its strings
+    // The same as the sorted TemplateNameHash of each name, for a reader on another thread to
+    // check names against without a copy of them (a hash that matches by chance only costs that
+    // reader a template it could have read ahead).
+    void LoadedTemplateHashes(std::vector<size_t>& out) const;
+    static size_t TemplateNameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
     // Builds scenes/<name>.json as live objects (inside a load batch: every Awake runs after the
     // whole file is in). On failure nothing of the file remains and `error` names file and field.

@@ -6,19 +6,10 @@
 #include "platform/core/World.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <exception>
 #include <limits>
 
 namespace engine {
-
-struct LevelAssets::ReadResult {
-    std::shared_ptr<const nlohmann::json> doc;
-    std::string file;
-    std::string error;
-    std::vector<std::string> warmed; // template files left in the library's cache for the build
-};
 
 namespace {
 
@@ -38,54 +29,27 @@ void PostAfterFrame(World& world, std::weak_ptr<int> token, int64_t frame, std::
 
 } // namespace
 
-// Worker thread: read and check the level, and warm the cache with the templates it uses that are
-// not built yet (`built`, sorted: the main thread's when the load began).
-LevelAssets::ReadResult LevelAssets::ReadLevel(const ContentLibrary& library, const std::string& name,
-                                               const std::vector<std::string>& built) {
-    ReadResult r;
-    const std::string relative = "levels/" + name + ".json";
-    r.file = library.DisplayName(relative);
-    r.doc = library.Read(relative, r.error, /*keep=*/false); // built once into a template, then let go
-    if (!r.doc) return r;
-    if (!CheckDocument(*r.doc, DocumentKind::Level, r.file, r.error)) {
-        r.doc.reset();
-        return r;
-    }
-    std::vector<std::string> templates;
-    CollectTemplateNames(*r.doc, templates);
-    for (size_t i = 0; i < templates.size(); ++i) {
-        if (!ContentLibrary::IsValidName(templates[i])) continue;
-        if (std::binary_search(built.begin(), built.end(), templates[i])) continue; // and what it uses
-        std::string file = "templates/" + templates[i] + ".json";
-        std::string ignored; // the main thread reports what is wrong with a template
-        if (auto t = library.Read(file, ignored)) {
-            CollectTemplateNames(*t, templates);
-            r.warmed.push_back(std::move(file));
-        }
-    }
-    return r;
-}
-
-LevelAssets::LevelAssets(World& world) : world_(world) {}
+LevelAssets::LevelAssets(World& world)
+    : world_(world),
+      reader_(std::make_unique<LevelReader>(world.mainThread(), [this](LevelReader::Job& job) { Arrive(static_cast<Read&>(job)); })) {}
 
 LevelAssets::~LevelAssets() {
     alive_.reset();
-    for (auto& w : workers_)
-        if (w.valid()) w.wait();
+    reader_.reset(); // the read running finishes; the jobs go after it
 }
 
 void LevelAssets::CallBackLater(Callback done, std::function<GameObject*()> level, std::string error) {
+    // Shared: the queue's work is copyable, the callback is not. Only refusals and levels loaded
+    // already come this way, never a frame that must not allocate.
+    auto callback = std::make_shared<Callback>(std::move(done));
     PostAfterFrame(world_, alive_, world_.time().frameCount,
-                   [done = std::move(done), level = std::move(level), error = std::move(error)] {
+                   [callback, level = std::move(level), error = std::move(error)] {
                        GameObject* root = level ? level() : nullptr;
-                       done(root, root ? std::string() : error);
+                       (*callback)(root, root ? std::string() : error);
                    });
 }
 
 ContentLoader* LevelAssets::Loader(const std::string& name, Callback& done) {
-    std::erase_if(workers_, [](std::future<void>& w) {
-        return !w.valid() || w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
     if (!ContentLibrary::IsValidName(name)) {
         CallBackLater(std::move(done), nullptr, "'" + name + "' is not a valid level name");
         return nullptr;
@@ -96,39 +60,30 @@ ContentLoader* LevelAssets::Loader(const std::string& name, Callback& done) {
     return loader;
 }
 
-std::shared_ptr<std::vector<std::string>> LevelAssets::BuiltNames(const ContentLoader& loader) {
-    // A list only this object holds is free: its read has finished and its future was dropped
-    // (the callable lives in the future's state, released on this thread).
-    auto free = std::find_if(builtNames_.begin(), builtNames_.end(), [](const auto& names) { return names.use_count() == 1; });
-    if (free == builtNames_.end()) free = builtNames_.insert(builtNames_.end(), std::make_shared<std::vector<std::string>>());
-    loader.LoadedTemplateNames(**free);
-    std::sort((*free)->begin(), (*free)->end());
-    return *free;
+LevelAssets::Read& LevelAssets::StartRead(ContentLoader& loader, const std::string& name) {
+    auto free = std::find_if(reads_.begin(), reads_.end(), [](const auto& r) { return !r->busy(); });
+    if (free == reads_.end()) free = reads_.insert(reads_.end(), std::make_unique<Read>());
+    Read& read = **free;
+    read.library = loader.sharedLibrary();
+    read.name.assign(name);
+    loader.LoadedTemplateHashes(read.built);
+    return read;
 }
 
-void LevelAssets::StartRead(ContentLoader& loader, const std::string& name, std::function<void(const ReadResult&)> use) {
-    std::shared_ptr<ContentLibrary> library = loader.sharedLibrary();
-    std::shared_ptr<std::vector<std::string>> built = BuiltNames(loader);
-    std::weak_ptr<int> token = alive_;
-    // The result is taken in the next frame's drain, which waits for the worker if it is behind:
-    // the frame a level arrives on never depends on how busy the machine is.
-    auto result = std::make_shared<MainThreadQueue::Completion>(
-        world_.mainThread().Expect(std::nextafter(world_.time().unscaledTime, std::numeric_limits<double>::infinity())));
-    workers_.push_back(std::async(std::launch::async, [token, library, name, result, built = std::move(built), use = std::move(use)] {
-        ReadResult read;
-        try {
-            read = ReadLevel(*library, name, *built);
-        } catch (const std::exception& e) { // handed over as a failed load, never lost on this thread
-            read = {};
-            read.file = library->DisplayName("levels/" + name + ".json");
-            read.error = read.file + ": could not be read: " + e.what();
-        }
-        result->Deliver([token, library, use, read = std::move(read)] {
-            if (!token.expired()) use(read);
-            // A template the build did not take (failed, or built meanwhile) is not kept either.
-            for (const std::string& relative : read.warmed) library->Forget(relative);
-        });
-    }));
+// The result is taken in the next frame's drain, which waits for the worker if it is behind: the
+// frame a level arrives on never depends on how busy the machine is.
+void LevelAssets::Submit(Read& read) {
+    reader_->Submit(read, std::nextafter(world_.time().unscaledTime, std::numeric_limits<double>::infinity()));
+}
+
+void LevelAssets::Arrive(Read& read) {
+    if (read.request) {
+        std::shared_ptr<Request> request = std::move(read.request);
+        read.request.reset();
+        Finish(request, read.result);
+    } else {
+        Placed(read);
+    }
 }
 
 void LevelAssets::Load(const std::string& name, Callback done) {
@@ -151,29 +106,40 @@ void LevelAssets::Load(const std::string& name, Callback done) {
     request->name = name;
     request->callbacks.push_back(std::move(done));
     entry.pending = request;
-    StartRead(*loader, name, [this, request](const ReadResult& read) { Finish(request, read); });
+    Read& read = StartRead(*loader, name);
+    read.request = std::move(request);
+    Submit(read);
 }
 
 void LevelAssets::Place(const std::string& name, Transform* parent, Callback done) {
     ContentLoader* loader = Loader(name, done);
     if (!loader) return;
-    StartRead(*loader, name,
-              [this, name, place = Ref<Transform>(parent), hasParent = parent != nullptr, done = std::move(done)](const ReadResult& read) {
-                  std::string error = read.error;
-                  GameObject* root = nullptr;
-                  ContentLoader* content = world_.GetSystem<ContentLoader>();
-                  if (hasParent && !place) error = read.file + ": its place in the scene was destroyed before it finished loading";
-                  else if (!content) error = read.file + ": no content loader in this world";
-                  else if (read.doc)
-                      root = content->BuildPlaced(*read.doc, DocumentKind::Level, read.file, name, place.get(), error);
-                  done(root, root ? std::string() : error);
-                  // What the level replaced goes at the end of this frame; the frame after, the
-                  // heap gives its pages back.
-                  PostAfterFrame(world_, alive_, world_.time().frameCount, ReturnFreeMemory);
-              });
+    Read& read = StartRead(*loader, name);
+    read.place = parent;
+    read.hasParent = parent != nullptr;
+    read.done = std::move(done);
+    Submit(read);
 }
 
-void LevelAssets::Finish(const std::shared_ptr<Request>& request, const ReadResult& result) {
+void LevelAssets::Placed(Read& read) {
+    // Taken out first: the callback may ask for the next level.
+    Callback done = std::move(read.done);
+    const LevelReader::Result& result = read.result;
+    std::string error = result.error;
+    GameObject* root = nullptr;
+    ContentLoader* content = world_.GetSystem<ContentLoader>();
+    if (read.hasParent && !read.place) error = result.file + ": its place in the scene was destroyed before it finished loading";
+    else if (!content) error = result.file + ": no content loader in this world";
+    else if (result.doc)
+        root = content->BuildPlaced(*result.doc, DocumentKind::Level, result.file, read.name, read.place.get(), error);
+    read.place = nullptr;
+    done(root, root ? std::string() : error);
+    // What the level replaced goes at the end of this frame; the frame after, the heap gives
+    // its pages back.
+    PostAfterFrame(world_, alive_, world_.time().frameCount, ReturnFreeMemory);
+}
+
+void LevelAssets::Finish(const std::shared_ptr<Request>& request, const LevelReader::Result& result) {
     std::vector<Callback> callbacks = std::move(request->callbacks);
     request->callbacks.clear();
     if (request->released) {

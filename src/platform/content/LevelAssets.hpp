@@ -1,18 +1,23 @@
 #pragma once
 // Levels as assets loaded in the background: levels/<Name>.json (one root object, the shape of a
-// template) is read and checked on a worker thread, built on the main thread as template
-// storage, and handed to the caller's callback on the main thread in the next frame (the main
-// thread waits for the worker if it is not done by then, so the frame is fixed). The game
+// template) is read and checked on the level reader's worker thread, built on the main thread as
+// template storage, and handed to the caller's callback on the main thread in the next frame (the
+// main thread waits for the worker if it is not done by then, so the frame is fixed). The game
 // instantiates the loaded template into the scene and releases it when done.
 //
 // Loaded levels belong to the world, not to a scene: they stay loaded across scene loads until
 // released.
+//
+// Asking for a level allocates nothing on the main thread once the reads in flight have their
+// room: the reads go in jobs kept from one level to the next, and a callback is kept in place
+// (its captures, a handle and an index say, fit InlineFunction's room).
 
+#include "platform/content/LevelReader.hpp"
+#include "platform/core/InlineFunction.hpp"
 #include "platform/core/Object.hpp"
 #include "platform/core/WorldSystem.hpp"
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,10 +35,10 @@ class LevelAssets final : public WorldSystem {
 public:
     // `level` is the loaded template's root (Instantiate it), or nullptr with `error` naming the
     // file and what was wrong (missing file, malformed JSON, a bad field...).
-    using Callback = std::function<void(GameObject* level, const std::string& error)>;
+    using Callback = InlineFunction<void(GameObject* level, const std::string& error)>;
 
     explicit LevelAssets(World& world);
-    ~LevelAssets() override; // waits for running reads; their callbacks never run
+    ~LevelAssets() override; // waits for the read running; no callback runs afterwards
     LevelAssets(const LevelAssets&) = delete;
     LevelAssets& operator=(const LevelAssets&) = delete;
 
@@ -70,23 +75,29 @@ private:
         Ref<GameObject> root;
         int holds = 0; // loads not released yet
     };
-    struct ReadResult;
-    static ReadResult ReadLevel(const ContentLibrary& library, const std::string& name, const std::vector<std::string>& built);
+    // A read in flight and what to do with it: a Load's request, or a Place's place and callback.
+    struct Read : LevelReader::Job {
+        std::shared_ptr<Request> request;
+        Ref<Transform> place;
+        bool hasParent = false;
+        Callback done;
+    };
 
     // The world's ContentLoader, or nullptr after calling `done` back with why there is none.
     ContentLoader* Loader(const std::string& name, Callback& done);
-    // Reads the level on a worker; `use` gets the result on the main thread in the next frame.
-    void StartRead(ContentLoader& loader, const std::string& name, std::function<void(const ReadResult&)> use);
-    void Finish(const std::shared_ptr<Request>& request, const ReadResult& result);
+    // A job free for a read of `name`, with what the loader has built; it arrives next frame.
+    Read& StartRead(ContentLoader& loader, const std::string& name);
+    void Submit(Read& read);
+    void Arrive(Read& read);
+    void Finish(const std::shared_ptr<Request>& request, const LevelReader::Result& result);
+    void Placed(Read& read);
     void CallBackLater(Callback done, std::function<GameObject*()> level, std::string error);
 
     World& world_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // posted work checks it still exists
     std::unordered_map<std::string, Entry> entries_;
-    std::vector<std::future<void>> workers_;
-    // The built templates' names handed to each read, reused once no read holds them.
-    std::vector<std::shared_ptr<std::vector<std::string>>> builtNames_;
-    std::shared_ptr<std::vector<std::string>> BuiltNames(const ContentLoader& loader);
+    std::vector<std::unique_ptr<Read>> reads_; // kept for the next reads once arrived
+    std::unique_ptr<LevelReader> reader_;      // gone before the jobs it reads into
 };
 
 } // namespace engine

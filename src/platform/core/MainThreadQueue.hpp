@@ -30,12 +30,16 @@
 //    Posts that thread made to this queue meanwhile. A delivery that makes a worker run an SDK's
 //    callback (the SDK calls back on its own thread) waits for it and runs what it posted in the
 //    same drain, in order: see platform/sdk/SdkRuntime.hpp.
+//
+// The queue keeps its room: kept places are reused once run, and the lists keep their storage
+// from drain to drain, so once it has held the most entries a run asks of it at once, queueing
+// allocates nothing (work whose captures fit std::function's inline room: a pointer or two).
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -78,13 +82,15 @@ public:
         explicit Completion(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
         void Finish(std::function<void()> fn) {
             if (!slot_) return;
+            // Let go before handing in: once the drain has seen it, the slot is kept again for
+            // other work, and this object may be reused at once by whoever waited for the work.
+            std::shared_ptr<Slot> slot = std::move(slot_);
             {
-                std::lock_guard lock(slot_->mutex);
-                slot_->work = std::move(fn);
-                slot_->finished = true;
+                std::lock_guard lock(slot->mutex);
+                slot->work = std::move(fn);
+                slot->finished = true;
             }
-            slot_->handedIn.notify_all();
-            slot_.reset();
+            slot->handedIn.notify_all();
         }
         std::shared_ptr<Slot> slot_;
     };
@@ -100,9 +106,18 @@ public:
 
     // Main thread: a place for work due at `due` on the clock the drains are given.
     Completion Expect(double due) {
-        auto slot = std::make_shared<Slot>();
         std::lock_guard lock(mutex_);
-        timed_.emplace(Key{due, nextOrder_++}, slot);
+        std::shared_ptr<Slot> slot;
+        if (spare_.empty()) {
+            slot = std::make_shared<Slot>();
+        } else {
+            slot = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        const Key key{due, nextOrder_++};
+        // Usually the latest due: the search is for a timer due before places kept earlier.
+        auto at = std::upper_bound(timed_.begin(), timed_.end(), key, [](const Key& k, const Timed& t) { return k < t.key; });
+        timed_.insert(at, Timed{key, slot});
         return Completion(std::move(slot));
     }
 
@@ -112,12 +127,15 @@ public:
     // Runs the kept places due by `now` (waiting for each to be handed in), then the plain posts.
     // Without a clock only the plain posts run.
     void Drain(double now = -std::numeric_limits<double>::infinity()) {
-        std::vector<std::shared_ptr<Slot>> due;
-        std::vector<std::function<void()>> work;
+        // The lists this drain works through are the spare ones from the last drain, so their
+        // room is kept; a drain from inside a drained function starts with fresh ones.
+        std::vector<std::shared_ptr<Slot>> due = std::move(spareDue_);
+        std::vector<std::function<void()>> work = std::move(spareWork_);
         {
             std::lock_guard lock(mutex_);
-            auto end = timed_.upper_bound(Key{now, std::numeric_limits<uint64_t>::max()});
-            for (auto it = timed_.begin(); it != end; ++it) due.push_back(std::move(it->second));
+            const Key last{now, std::numeric_limits<uint64_t>::max()};
+            auto end = std::upper_bound(timed_.begin(), timed_.end(), last, [](const Key& k, const Timed& t) { return k < t.key; });
+            for (auto it = timed_.begin(); it != end; ++it) due.push_back(std::move(it->slot));
             timed_.erase(timed_.begin(), end);
         }
         for (auto& slot : due) {
@@ -126,14 +144,23 @@ public:
                 std::unique_lock lock(slot->mutex);
                 slot->handedIn.wait(lock, [&] { return slot->finished; });
                 fn = std::move(slot->work);
+                slot->work = nullptr;
+                // Ready for another place: the handing thread is done with it but for waking
+                // this one, which does no harm to a slot kept again.
+                slot->finished = false;
             }
             if (fn) fn();
         }
         {
             std::lock_guard lock(mutex_);
+            for (auto& slot : due) spare_.push_back(std::move(slot));
             work.swap(pending_);
         }
+        due.clear();
+        spareDue_ = std::move(due);
         for (auto& fn : work) fn();
+        work.clear();
+        spareWork_ = std::move(work);
     }
 
     // Runs `fn` here; the Posts this thread makes to this queue meanwhile are returned, not queued.
@@ -172,10 +199,19 @@ private:
     };
     static inline thread_local Capture* capture_ = nullptr;
 
+    struct Timed {
+        Key key;
+        std::shared_ptr<Slot> slot;
+    };
+
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
-    std::map<Key, std::shared_ptr<Slot>> timed_;
+    std::vector<Timed> timed_;              // by (due, Expect order)
+    std::vector<std::shared_ptr<Slot>> spare_; // slots run, ready to be kept again
     uint64_t nextOrder_ = 0;
+    // Main thread only: the drain's lists between drains.
+    std::vector<std::shared_ptr<Slot>> spareDue_;
+    std::vector<std::function<void()>> spareWork_;
 };
 
 } // namespace engine

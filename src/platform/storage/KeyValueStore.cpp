@@ -223,6 +223,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& 
     if (kind == FileKind::Empty && !CreateSchema(db, &problem)) return fail(problem);
     if (!store->Prepare(&problem) || !store->LoadCopy(&problem)) return damaged(problem);
     why = OpenFailure::None;
+    store->KeepRoomForNewKeys();
     store->StartWriter();
     return store;
 }
@@ -237,7 +238,14 @@ std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() {
     assert(ready && "cannot create an in-memory store");
     (void)ready;
     // No disk behind it, so no writer thread: its commits run on the caller and cost no sync.
+    store->KeepRoomForNewKeys();
     return store;
+}
+
+void KeyValueStore::KeepRoomForNewKeys() {
+    // Nodes made and freed go back to the pool, which hands them out again.
+    Map room(&nodes_);
+    for (int i = 0; i < kRoomForNewKeys; ++i) room.emplace(std::to_string(i), 0);
 }
 
 bool KeyValueStore::Prepare(std::string* error) {

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -143,13 +144,18 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const { return a < b; }
     };
-    using Map = std::map<std::string, Value, Less>;
+    using Map = std::pmr::map<std::string, Value, Less>;
+    // New keys a run may write before the store's nodes need more memory (the game's unlocks,
+    // a few a level at most).
+    static constexpr int kRoomForNewKeys = 64;
 
     KeyValueStore(sqlite3* db, std::filesystem::path file);
 
     bool Prepare(std::string* error);
     bool LoadCopy(std::string* error);
     void StartWriter();
+    // Leaves room in the node pool for kRoomForNewKeys keys beyond those held now.
+    void KeepRoomForNewKeys();
     void WriterLoop();
     // Commits a batch in one transaction on whichever thread owns the connection now.
     void Commit(std::vector<Write>& batch);
@@ -169,8 +175,11 @@ private:
     sqlite3_stmt* listAll_ = nullptr;
     mutable std::string lastError_;
 
-    // The owner's copy of the store, and the copy at Hold() with the writes held since.
-    Map values_;
+    // The owner's copy of the store, and the copy at Hold() with the writes held since. The
+    // copy's nodes come from a pool that keeps what is freed and has room for new keys, so the
+    // first write of a key (a mode unlocked as a level ends) allocates nothing in the frame.
+    std::pmr::unsynchronized_pool_resource nodes_;
+    Map values_{&nodes_};
     std::optional<Map> heldBase_;
     std::vector<Write> held_;
     Ticket issued_ = 0;

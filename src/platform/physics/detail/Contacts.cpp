@@ -73,6 +73,12 @@ PhysicsSystem::Impl::ColliderProxy* PhysicsSystem::Impl::ResolveContactCollider(
 
 namespace {
 
+// Room kept from the start: pairs in touch at once (a level of ragdolls on props is a few hundred
+// at most; more grows the lists once), events of one step, and points per side of an entry.
+constexpr size_t kPairRoom = 256;
+constexpr size_t kEventRoom = 64;
+constexpr size_t kContactRoom = 16;
+
 uint64_t PairKey(int low, int high) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(low)) << 32) | static_cast<uint32_t>(high);
 }
@@ -97,8 +103,9 @@ void FillSide(SideEvent& s, const ColliderProxy& self, const ColliderProxy& othe
     c.gameObject = &c.transform->gameObject();
     size_t count = 0;
     for (int i = contacts; i >= 0; i = pool[static_cast<size_t>(i)].next) ++count;
-    // Room for a few manifolds' points at once, so a slot's list rarely grows again.
-    c.contacts.reserve(std::max<size_t>(count, 16));
+    // Room for a few manifolds' points at once, so a slot's list rarely grows again. Exits carry
+    // none and need none.
+    if (count > 0) c.contacts.reserve(std::max<size_t>(count, kContactRoom));
     for (int i = contacts; i >= 0; i = pool[static_cast<size_t>(i)].next) {
         const RawContact& r = pool[static_cast<size_t>(i)];
         ContactPoint p;
@@ -123,7 +130,7 @@ void FillSide(SideEvent& s, const ColliderProxy& self, const ColliderProxy& othe
 
 ContactEvent& NextEvent(std::vector<ContactEvent>& pool, size_t& count) {
     if (count == pool.size()) {
-        if (pool.capacity() == pool.size()) pool.reserve(std::max<size_t>(64, 2 * pool.size()));
+        if (pool.capacity() == pool.size()) pool.reserve(std::max<size_t>(kEventRoom, 2 * pool.size()));
         pool.emplace_back();
     }
     return pool[count++];
@@ -198,6 +205,17 @@ void PhysicsSystem::Impl::GatherTouchingPairs(uint32_t pass) {
             AddNewContact(t, pt, c0Low);
         }
     }
+}
+
+void PhysicsSystem::Impl::KeepContactRoom() {
+    touching.reserve(kPairRoom);
+    touchingIndex.Reserve(kPairRoom);
+    entryEvents.reserve(kEventRoom);
+    exitEvents.reserve(kEventRoom);
+    // Entry events with their points' room: a new slot's first list would allocate.
+    entryEvents.resize(kEventRoom / 2);
+    for (ContactEvent& e : entryEvents)
+        for (SideEvent& s : e.sides) s.collision.contacts.reserve(kContactRoom);
 }
 
 // The pair's place in `touching`, listed (as fresh) if it is not yet.

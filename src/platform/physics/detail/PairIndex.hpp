@@ -53,6 +53,13 @@ public:
 
     size_t size() const { return size_; }
 
+    // Room for `pairs` entries before the table grows.
+    void Reserve(size_t pairs) {
+        size_t n = table_.empty() ? 64 : table_.size();
+        while (pairs * 4 > n * 3) n *= 2;
+        if (n > table_.size()) Rehash(n);
+    }
+
 private:
     struct Entry {
         uint64_t key = 0;
@@ -63,10 +70,12 @@ private:
     size_t mask() const { return table_.size() - 1; }
     size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask(); }
 
-    void Grow() {
+    void Grow() { Rehash(table_.empty() ? 64 : table_.size() * 2); }
+
+    void Rehash(size_t n) {
         std::vector<Entry> old;
         old.swap(table_);
-        table_.resize(old.empty() ? 64 : old.size() * 2);
+        table_.resize(n);
         assert((table_.size() & mask()) == 0);
         size_ = 0;
         for (const Entry& e : old)

@@ -405,6 +405,8 @@ private:
     void RefreshAabbs();
 
     // Contacts and events (Contacts.cpp).
+    // Room for the pairs and events of a busy level from the start, so no step grows them.
+    void KeepContactRoom();
     void GatherAndDeliverContacts();
     void GatherTouchingPairs(uint32_t pass);
     uint32_t TouchingSlot(ColliderProxy& low, ColliderProxy& high);

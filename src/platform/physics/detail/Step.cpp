@@ -29,6 +29,7 @@ PhysicsSystem::Impl::Impl(PhysicsSystem& o, World& w) : owner(o), world(w), sett
     dynamics->setGravity(ToBt(settings.gravity));
     dynamics->getSolverInfo().m_numIterations = std::max(1, settings.solverIterations);
     dynamics->setForceUpdateAllAabbs(true);
+    KeepContactRoom();
 }
 
 PhysicsSystem::Impl::~Impl() {
