@@ -232,6 +232,23 @@ TEST_F(UiBatchTest, ShapesAndTextAreDrawnInRunsInTheirOrder) {
     }
     EXPECT_EQ(next, b.vertices().size());
     EXPECT_EQ(kinds, (std::vector<bool>{false, true, false, true})) << "an empty label adds no run";
+
+    // What covers no pixel of what was added since its kind's last run joins that run: a row of
+    // cards with their names is two runs, and a card laid over a name still draws after it.
+    auto at = [](engine::UiElement e, float x) {
+        e.rect.x = x;
+        return e;
+    };
+    UiBatch row(*font);
+    row.Add({at(cardEl, 0), at(nameEl, 0), at(cardEl, 300), at(nameEl, 300), at(cardEl, 600), at(nameEl, 600)}, 0, nullptr);
+    ASSERT_EQ(row.runs().size(), 2u);
+    EXPECT_FALSE(row.runs()[0].textured);
+    engine::UiElement over = at(cardEl, 300);
+    over.color = Color(0.2f, 0.9f, 0.3f);
+    row.AddElement(over, 0, nullptr);
+    ASSERT_EQ(row.runs().size(), 3u);
+    EXPECT_FALSE(row.runs()[2].textured) << "after the names it covers";
+    EXPECT_NEAR(Extent(row, over.color).x, 300, 0.01f);
 }
 
 // Light text on a button gets a dark drop shadow under it, for contrast on bright colours.

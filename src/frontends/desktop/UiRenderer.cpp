@@ -50,23 +50,78 @@ Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 } // namespace
 
 void UiBatch::Clear() {
+    for (size_t i = 0; i < used_; ++i) groups_[i].vertices.clear();
+    used_ = 0;
+    lastOf_[0] = lastOf_[1] = -1;
     vertices_.clear();
     runs_.clear();
+    flat_ = true;
     texts_.EndFrame();
 }
 
-void UiBatch::Begin(bool textured) {
-    if (runs_.empty() || runs_.back().textured != textured)
-        runs_.push_back({static_cast<uint32_t>(vertices_.size()), 0, textured});
+void UiBatch::Put(bool textured, const UiVertex* v, size_t count) {
+    if (count == 0) return;
+    float x0 = v[0].x, y0 = v[0].y, x1 = x0, y1 = y0;
+    for (size_t i = 1; i < count; ++i) {
+        x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+        y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
+    }
+    int into = lastOf_[textured];
+    if (into >= 0) {
+        // A pixel two triangles both touch lies in both bounds; a pixel's margin to spare.
+        for (size_t g = static_cast<size_t>(into) + 1; g < used_; ++g) {
+            const Group& o = groups_[g];
+            if (x0 <= o.x1 + 1 && o.x0 <= x1 + 1 && y0 <= o.y1 + 1 && o.y0 <= y1 + 1) {
+                into = -1;
+                break;
+            }
+        }
+    }
+    if (into < 0) {
+        if (used_ == groups_.size()) groups_.emplace_back();
+        into = static_cast<int>(used_++);
+        Group& fresh = groups_[static_cast<size_t>(into)];
+        fresh.textured = textured;
+        fresh.x0 = x0, fresh.y0 = y0, fresh.x1 = x1, fresh.y1 = y1;
+        lastOf_[textured] = into;
+    }
+    Group& g = groups_[static_cast<size_t>(into)];
+    g.x0 = std::min(g.x0, x0), g.y0 = std::min(g.y0, y0);
+    g.x1 = std::max(g.x1, x1), g.y1 = std::max(g.y1, y1);
+    g.vertices.insert(g.vertices.end(), v, v + count);
+    flat_ = false;
+}
+
+void UiBatch::Flatten() const {
+    if (flat_) return;
+    vertices_.clear();
+    runs_.clear();
+    for (size_t i = 0; i < used_; ++i) {
+        const Group& g = groups_[i];
+        runs_.push_back({static_cast<uint32_t>(vertices_.size()), static_cast<uint32_t>(g.vertices.size()), g.textured});
+        vertices_.insert(vertices_.end(), g.vertices.begin(), g.vertices.end());
+    }
+    flat_ = true;
+}
+
+const std::vector<UiVertex>& UiBatch::vertices() const {
+    Flatten();
+    return vertices_;
+}
+
+const std::vector<UiRun>& UiBatch::runs() const {
+    Flatten();
+    return runs_;
 }
 
 void UiBatch::Tri(Vec2 a, Vec2 b, Vec2 c, Color col) {
     // Shapes keep the white block's coordinates: the vertices are what they were when the
     // shapes read the atlas too.
-    Begin(false);
-    Vec2 w = font_.whiteUV();
-    for (Vec2 p : {a, b, c}) vertices_.push_back({p.x, p.y, w.x, w.y, col.r, col.g, col.b, col.a});
-    runs_.back().count += 3;
+    const Vec2 w = font_.whiteUV();
+    const UiVertex v[3] = {{a.x, a.y, w.x, w.y, col.r, col.g, col.b, col.a},
+                           {b.x, b.y, w.x, w.y, col.r, col.g, col.b, col.a},
+                           {c.x, c.y, w.x, w.y, col.r, col.g, col.b, col.a}};
+    Put(false, v, 3);
 }
 
 void UiBatch::AddRect(const Rect& r, Color c) {
@@ -109,16 +164,16 @@ void UiBatch::AddFan(const std::vector<Vec2>& fan, Color c) {
 const TextLayout& UiBatch::AddText(std::string_view text, const Rect& box, float pixelSize, engine::TextAnchor alignment,
                                    Color c) {
     const TextLayout& layout = texts_.Layout(text, box, pixelSize, alignment);
-    if (c.a <= 0 || layout.glyphs.empty()) return layout;
-    Begin(true);
+    if (c.a <= 0) return layout;
+    quads_.clear();
     for (const GlyphQuad& q : layout.glyphs) {
         UiVertex a{q.x0, q.y0, q.u0, q.v1, c.r, c.g, c.b, c.a};
         UiVertex b{q.x1, q.y0, q.u1, q.v1, c.r, c.g, c.b, c.a};
         UiVertex d{q.x1, q.y1, q.u1, q.v0, c.r, c.g, c.b, c.a};
         UiVertex e{q.x0, q.y1, q.u0, q.v0, c.r, c.g, c.b, c.a};
-        vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+        quads_.insert(quads_.end(), {a, b, d, a, d, e});
     }
-    runs_.back().count += static_cast<uint32_t>(layout.glyphs.size() * 6);
+    Put(true, quads_.data(), quads_.size());
     return layout;
 }
 

@@ -38,8 +38,9 @@ public:
 
     // Starts the next frame's batch (text layouts not used in the last one are forgotten).
     void Clear();
-    const std::vector<UiVertex>& vertices() const { return vertices_; }
-    const std::vector<UiRun>& runs() const { return runs_; }
+    // The triangles in the order they are drawn, and the runs they are drawn in.
+    const std::vector<UiVertex>& vertices() const;
+    const std::vector<UiRun>& runs() const;
     const TextLayoutCache& textLayouts() const { return texts_; }
 
     // `time` drives the caret's blink; `focusedText` is the label of the focused text input.
@@ -54,14 +55,29 @@ public:
                               engine::TextAnchor alignment, engine::Color c);
 
 private:
+    // Triangles of one kind, what they cover, in the order added to it.
+    struct Group {
+        bool textured = false;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // bounds of the vertices
+        std::vector<UiVertex> vertices;
+    };
     void Tri(engine::Vec2 a, engine::Vec2 b, engine::Vec2 c, engine::Color col);
-    // The vertices added next are text or shapes.
-    void Begin(bool textured);
+    // Adds triangles of one kind. They join the last group of their kind when nothing added
+    // since then (all of the other kind) covers any pixel they cover: drawn earlier, they change
+    // no pixel, and the batch needs fewer switches between the two programs.
+    void Put(bool textured, const UiVertex* v, size_t count);
+    void Flatten() const;
+
     const Font& font_;
     TextLayoutCache texts_;
-    std::vector<UiVertex> vertices_;
-    std::vector<UiRun> runs_;
+    std::vector<Group> groups_; // the first used_ are this frame's; the rest keep their room
+    size_t used_ = 0;
+    int lastOf_[2] = {-1, -1}; // the last group of shapes, of text
+    mutable std::vector<UiVertex> vertices_;
+    mutable std::vector<UiRun> runs_;
+    mutable bool flat_ = true;
     std::vector<engine::Vec2> fan_; // a rounded rectangle's outline, reused
+    std::vector<UiVertex> quads_;   // a text's glyphs, reused
 };
 
 class UiRenderer {
