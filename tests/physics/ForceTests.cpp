@@ -138,6 +138,16 @@ TEST_F(ForceTests, DragSlowsABodyEachStep) {
     Steps(1);
     EXPECT_NEAR(rb.velocity().x, 10 / (1 + 5 * kDt), 1e-3f);
     EXPECT_NEAR(rb.angularVelocity().y, 2 / (1 + 5 * kDt), 1e-3f);
+    // Changed between steps, it holds from the next one, from none at all to some too.
+    rb.SetDrag(0);
+    rb.SetAngularDrag(0);
+    float v = rb.velocity().x, w = rb.angularVelocity().y;
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, v, 1e-4f);
+    EXPECT_NEAR(rb.angularVelocity().y, w, 1e-4f);
+    rb.SetDrag(10);
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, v / (1 + 10 * kDt), 1e-3f);
 }
 
 TEST_F(ForceTests, CopiesOfATemplateKeepItsDragAndSpinCap) {

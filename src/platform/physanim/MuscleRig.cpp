@@ -266,6 +266,7 @@ void MuscleRig::ResolveLinks(uint64_t stamp) {
         l.joint = l.drives && j && (&j->gameObject() == &rb->gameObject() ? j->enabled() : j->isActiveAndEnabled());
     }
     linksStamp_ = stamp;
+    placesRevision_ = ~uint64_t{0};
 }
 
 void MuscleRig::FixedUpdate() {
@@ -278,6 +279,16 @@ void MuscleRig::FixedUpdate() {
     // Muscles added to the list since set-up have no rest pose and rest.
     if (state_.size() != muscles.size()) state_.resize(muscles.size());
     if (!LinksCurrent()) ResolveLinks(GameObject::HierarchyChangeCount());
+    // The bodies are read and pushed through the physics step list, where a ragdoll's bodies
+    // lie together, rather than through each rigidbody and its record.
+    if (physics_) {
+        const uint64_t revision = physics_->stepListRevision();
+        if (revision != placesRevision_) {
+            for (size_t i = 0; i < links_.size(); ++i)
+                links_[i].place = links_[i].drives ? physics_->StepPlace(*links_[i].bodyId) : -1;
+            placesRevision_ = revision;
+        }
+    }
     StepScratch& scratch = Scratch(muscles.size());
     std::vector<TargetPose>& poses = scratch.targets;
     std::vector<BodyState>& bodyStates = scratch.bodies;
@@ -286,7 +297,7 @@ void MuscleRig::FixedUpdate() {
     // live here: the references' identities are the objects themselves.)
     for (const Link& l : links_) {
         if (l.posed) Prefetch(l.targetId, 2); // a transform's hot part
-        if (l.drives) Prefetch(l.bodyId, 2);
+        if (l.drives && l.place < 0) Prefetch(l.bodyId, 2);
     }
     // Each target's pose once: a muscle's joint also reads its parent's.
     for (size_t i = 0; i < muscles.size(); ++i) {
@@ -311,8 +322,12 @@ void MuscleRig::FixedUpdate() {
         Rigidbody* rb = const_cast<Rigidbody*>(l.bodyId);
         s.rb = rb;
         s.joint = l.joint ? const_cast<ConfigurableJoint*>(l.jointId) : nullptr;
-        s.position = rb->position();
-        s.velocity = rb->velocity();
+        s.place = l.place;
+        if (l.place < 0 || !physics_->StepBodyMotion(l.place, placesRevision_, s.position, s.velocity)) {
+            s.place = -1;
+            s.position = rb->position();
+            s.velocity = rb->velocity();
+        }
     }
     for (size_t i = 0; i < muscles.size(); ++i) {
         const BodyState& s = bodyStates[i];
@@ -372,7 +387,8 @@ void MuscleRig::PinMuscle(const Muscle& m, MuscleState& s, const BodyState& body
     float tau = std::max(pinTime, dt);
     Vec3 wanted = goalVelocity + (goal - body.position) / tau;
     Vec3 change = (wanted - body.velocity) * w - gravity * (dt * w);
-    rb.AddForce(change, ForceMode::VelocityChange);
+    if (body.place < 0 || !physics_->StepBodyVelocityChange(body.place, placesRevision_, change))
+        rb.AddForce(change, ForceMode::VelocityChange);
 
     if (s.rest.parent < 0 && !m.joint) {
         // The root has no joint to turn it: pin its rotation too.

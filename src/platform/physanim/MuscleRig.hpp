@@ -116,6 +116,7 @@ private:
     struct BodyState {
         Rigidbody* rb = nullptr; // null: no live, switched-on body, the muscle rests this step
         ConfigurableJoint* joint = nullptr; // null: no live, switched-on joint to drive
+        int place = -1;                     // see Link::place
         Vec3 position;
         Vec3 velocity;
     };
@@ -140,6 +141,7 @@ private:
         bool posed = false;  // a live target and a rest pose: its pose is read
         bool drives = false; // and a live, switched-on body: the muscle is driven
         bool joint = false;  // and a live joint, switched on
+        int place = -1;      // the body's in the physics step list of placesRevision_, or -1
     };
     bool LinksCurrent() const;
     void ResolveLinks(uint64_t stamp);
@@ -157,6 +159,7 @@ private:
     std::vector<MuscleState> state_; // by muscle, as long as `muscles` once set up
     std::vector<Link> links_;        // by muscle, valid while linksStamp_ is current
     uint64_t linksStamp_ = ~uint64_t{0};
+    uint64_t placesRevision_ = ~uint64_t{0}; // PhysicsSystem::stepListRevision() of the links' places
     bool ready_ = false;
     bool appliedInternalCollisions_ = true; // physics default: everything collides
     PhysicsSystem* physics_ = nullptr;      // the world's, once found (systems stay for the world's life)

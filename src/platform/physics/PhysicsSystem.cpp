@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsSystem.hpp"
 
 #include "platform/core/Log.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/detail/PhysicsInternal.hpp"
 
 // The public face of the physics system; the implementation lives in detail/: bodies,
@@ -64,6 +65,41 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(Vec3 center, float radius, L
 void PhysicsSystem::SyncTransforms() { impl_->Sync(); }
 const PhysicsStepTimes& PhysicsSystem::stepTimes() const { return impl_->stepTimes; }
 void PhysicsSystem::ResetStepTimes() { impl_->stepTimes = {}; }
+uint64_t PhysicsSystem::stepListRevision() {
+    impl_->EnsureBodySteps();
+    return impl_->bodyStepsRevision;
+}
+
+int PhysicsSystem::StepPlace(const Rigidbody& rb) {
+    const physics_detail::BodyProxy* b = rb.proxy();
+    if (!b) return -1;
+    impl_->EnsureBodySteps();
+    return static_cast<int>(b->stepIndex);
+}
+
+bool PhysicsSystem::StepBodyMotion(int place, uint64_t revision, Vec3& position, Vec3& velocity) const {
+    const Impl& s = *impl_;
+    if (!s.bodyStepsCurrent || revision != s.bodyStepsRevision || place < 0) return false;
+    const physics_detail::BodyStep& step = s.bodySteps[static_cast<size_t>(place)];
+    // As Rigidbody::position() and velocity() compute them.
+    const btTransform& w = step.body->getWorldTransform();
+    position = physics_detail::FromBt(w.getOrigin() - w.getBasis() * physics_detail::ToBt(step.com));
+    velocity = physics_detail::FromBt(step.body->getLinearVelocity());
+    return true;
+}
+
+bool PhysicsSystem::StepBodyVelocityChange(int place, uint64_t revision, Vec3 change) {
+    const Impl& s = *impl_;
+    if (!s.bodyStepsCurrent || revision != s.bodyStepsRevision || place < 0) return false;
+    const physics_detail::BodyStep& step = s.bodySteps[static_cast<size_t>(place)];
+    // As Rigidbody::AddForce(change, ForceMode::VelocityChange) does it.
+    if (step.kinematic || !change.IsFinite()) return true;
+    btRigidBody& b = *step.body;
+    b.activate(true);
+    b.setLinearVelocity(b.getLinearVelocity() + physics_detail::ToBt(change) * b.getLinearFactor());
+    return true;
+}
+
 int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
 int PhysicsSystem::meshTreeCount() const { return static_cast<int>(impl_->meshCache.liveCount()); }

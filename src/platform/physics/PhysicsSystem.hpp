@@ -68,6 +68,20 @@ public:
     int touchingPairCount() const;
     // Collision trees of triangle meshes alive: colliders of equal triangles share one.
     int meshTreeCount() const;
+    // For loops that drive many bodies every step (the muscle rig): a body addressed by its
+    // place in the list the step itself walks, where the records of bodies made together lie
+    // together, so such a loop reads those instead of each rigidbody component and its record.
+    // Places hold while stepListRevision() stays the same (it grows whenever bodies come, go or
+    // are rebuilt); the place of a body that is not simulated is -1.
+    uint64_t stepListRevision();
+    int StepPlace(const Rigidbody& rb);
+    // Rigidbody::position() and velocity() of the body at `place` of list `revision`; false
+    // (and nothing read) when the list changed since.
+    bool StepBodyMotion(int place, uint64_t revision, Vec3& position, Vec3& velocity) const;
+    // Rigidbody::AddForce(change, ForceMode::VelocityChange) on it; false (and nothing done)
+    // when the list changed since.
+    bool StepBodyVelocityChange(int place, uint64_t revision, Vec3 change);
+
     const PhysicsStepTimes& stepTimes() const;
     void ResetStepTimes();
 

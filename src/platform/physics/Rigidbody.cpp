@@ -60,13 +60,17 @@ void Rigidbody::SetMass(float mass) {
 void Rigidbody::SetDrag(float drag) {
     if (!std::isfinite(drag)) return;
     drag_ = std::max(0.0f, drag);
-    if (proxy_) proxy_->drag = drag_;
+    if (!proxy_) return;
+    system_->impl().FlushBodySteps();
+    proxy_->drag = drag_;
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
     if (!std::isfinite(drag)) return;
     angularDrag_ = std::max(0.0f, drag);
-    if (proxy_) proxy_->angularDrag = angularDrag_;
+    if (!proxy_) return;
+    system_->impl().FlushBodySteps();
+    proxy_->angularDrag = angularDrag_;
 }
 
 void Rigidbody::SetUseGravity(bool use) {
@@ -92,7 +96,9 @@ void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
 void Rigidbody::SetMaxAngularVelocity(float v) {
     if (!std::isfinite(v)) return;
     maxAngularVelocity_ = std::max(0.0f, v);
-    if (proxy_) proxy_->maxAngularVelocity = maxAngularVelocity_;
+    if (!proxy_) return;
+    system_->impl().FlushBodySteps();
+    proxy_->maxAngularVelocity = maxAngularVelocity_;
 }
 
 void Rigidbody::SetFreezeRotation(bool freeze) {

@@ -131,6 +131,7 @@ std::unique_ptr<btCompoundShape> BuildCompound(BodyProxy& b, const std::vector<P
 } // namespace
 
 void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
+    FlushBodySteps();
     polledCollidersDirty = true;
     RemoveFromWorld(b);
     const Transform& t = b.rb->transform();
@@ -168,6 +169,7 @@ void PhysicsSystem::Impl::RebuildBody(BodyProxy& b) {
 }
 
 void PhysicsSystem::Impl::ApplyMotion(BodyProxy& b) {
+    FlushBodySteps();
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     b.kinematic = rb.isKinematic();
@@ -227,6 +229,7 @@ void PhysicsSystem::Impl::AddBody(Rigidbody& rb) {
     b.depth = Depth(rb.transform());
     depthOrderDirty = true;
     rb.proxy_ = &b;
+    FlushBodySteps();
     bodies.push_back(std::move(owned));
 
     AdoptCollidersBelow(b);
@@ -267,6 +270,7 @@ void PhysicsSystem::Impl::RemoveBody(Rigidbody& rb) {
     RehomeParts(*b);
     auto it = std::find_if(bodies.begin(), bodies.end(), [b](auto& u) { return u.get() == b; });
     assert(it != bodies.end());
+    FlushBodySteps();
     bodies.erase(it);
     polledCollidersDirty = true;
     jointsDirty = true;

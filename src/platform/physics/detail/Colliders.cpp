@@ -121,6 +121,7 @@ bool PhysicsSystem::Impl::BuildShape(ColliderProxy& p) {
 }
 
 void PhysicsSystem::Impl::Attach(ColliderProxy& p) {
+    FlushBodySteps(); // a body's parts change
     polledCollidersDirty = true;
     if (!p.shape) return;
     if (p.body && !p.trigger) {
@@ -148,6 +149,7 @@ void PhysicsSystem::Impl::Attach(ColliderProxy& p) {
 }
 
 void PhysicsSystem::Impl::Detach(ColliderProxy& p) {
+    FlushBodySteps(); // a body's parts change
     polledCollidersDirty = true;
     if (p.object) {
         RemoveFromWorld(p);

@@ -120,8 +120,8 @@ void FillSide(SideEvent& s, const ColliderProxy& self, const ColliderProxy& othe
         c.impulse += p.impulse;
         c.contacts.push_back(p);
     }
-    Vec3 vs = self.body ? self.body->preStepVelocity : Vec3{};
-    Vec3 vo = other.body ? other.body->preStepVelocity : Vec3{};
+    Vec3 vs = self.body ? self.impl->PreStepVelocity(*self.body) : Vec3{};
+    Vec3 vo = other.body ? other.impl->PreStepVelocity(*other.body) : Vec3{};
     c.relativeVelocity = vs - vo;
     s.receivers[0] = &self.collider->gameObject();
     s.receivers[1] = nullptr;

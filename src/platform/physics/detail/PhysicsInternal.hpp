@@ -137,13 +137,15 @@ struct ColliderProxy {
 inline btCollisionShape* DirectShape(const ColliderProxy& c) { return c.shared ? c.shared.get() : c.shape.get(); }
 
 struct BodyProxy {
-    // What the step's loops read, together at the front.
+    // What the step's loops read, together at the front (copied into a BodyStep while the
+    // system's list of them is current: see BodyStep).
     PoolPtr<btRigidBody> body;      // user pointer -> this proxy
     Transform* transform = nullptr; // the rigidbody's: version checks and write-back skip the component
     uint32_t version = 0;
     int depth = 0;
     Vec3 com; // centre of mass in the object's rotated frame
     bool activeBeforeStep = false;
+    uint32_t stepIndex = 0; // its BodyStep, while the list is current
     // The rigidbody's settings the step reads, copied when they change (ApplyMotion and the
     // setters), so the per-step loops stay inside these records.
     bool kinematic = false;
@@ -167,6 +169,26 @@ struct BodyProxy {
     uint32_t layerBits = 0;   // layers of the solid parts
     uint32_t collideMask = 0; // layers any solid part collides with
 };
+
+// What the per-step loops (sync, drag, write-back) read and write of one body, one cache line
+// each, in one array in the order of the system's bodies (parents first), so those loops walk
+// memory in order instead of visiting every proxy. Rebuilt from the proxies when bodies come,
+// go, are rebuilt or change settings the step reads; before that the per-step values (version,
+// activity, velocity) go back to the proxies, which keep them while the list is not current.
+struct alignas(64) BodyStep {
+    btRigidBody* body = nullptr;
+    Transform* transform = nullptr;
+    BodyProxy* proxy = nullptr;
+    Vec3 com;
+    uint32_t version = 0; // transform version last seen
+    Vec3 preStepVelocity;
+    float maxAngularVelocity = 0;
+    bool kinematic = false;
+    bool activeBeforeStep = false;
+    bool dragged = false;    // some drag to apply (read from the proxy)
+    bool plainParts = false; // solids all on the body's own object and no triggers: write-back needs no proxy
+};
+static_assert(sizeof(BodyStep) == 64, "one line per body");
 
 struct JointProxy {
     ConfigurableJoint* joint = nullptr;
@@ -311,6 +333,17 @@ public:
     std::vector<ColliderProxy*> polledColliders;
     bool polledCollidersDirty = true;
     std::vector<physics_detail::PoolPtr<BodyProxy>> bodies; // parents before children after each step
+    // The step loops' copy of `bodies` (see BodyStep), valid while bodyStepsCurrent.
+    std::vector<physics_detail::BodyStep> bodySteps;
+    bool bodyStepsCurrent = false;
+    uint64_t bodyStepsRevision = 0; // grows with every rebuild of bodySteps
+    // Before anything changes what a BodyStep copies: its per-step values go back to the
+    // proxies, and the list is rebuilt when a step loop next needs it.
+    void FlushBodySteps();
+    void EnsureBodySteps();
+    Vec3 PreStepVelocity(const BodyProxy& b) const {
+        return bodyStepsCurrent ? bodySteps[b.stepIndex].preStepVelocity : b.preStepVelocity;
+    }
     std::vector<physics_detail::PoolPtr<JointProxy>> joints;
     std::unordered_map<int, ColliderProxy*> byId;
     std::set<std::pair<const Collider*, const Collider*>> ignoredPairs;

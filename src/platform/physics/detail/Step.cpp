@@ -34,6 +34,7 @@ PhysicsSystem::Impl::Impl(PhysicsSystem& o, World& w) : owner(o), world(w), sett
 
 PhysicsSystem::Impl::~Impl() {
     // Constraints first, then bodies and objects, then the world that held them.
+    bodyStepsCurrent = false;
     for (auto& j : joints) DestroyConstraint(*j);
     for (auto& b : bodies) RemoveFromWorld(*b);
     for (auto& c : colliders) RemoveFromWorld(*c);
@@ -118,14 +119,20 @@ void PhysicsSystem::Impl::SyncColliders(bool layersMayDiffer, std::vector<BodyPr
 // Bodies moved by game code: dynamic ones are teleported, kinematic ones driven there.
 void PhysicsSystem::Impl::SyncBodies(std::vector<BodyProxy*>& rebuild) {
     std::vector<ColliderProxy*>& ownParts = syncOwnParts;
+    EnsureBodySteps();
     // One version check per body: the transforms are asked for a few bodies ahead.
-    const size_t count = bodies.size();
+    const size_t count = bodySteps.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kBodiesAhead < count) Prefetch(bodies[i + kBodiesAhead]->transform);
-        BodyProxy& b = *bodies[i];
-        const Transform& t = *b.transform;
+        if (i + kBodiesAhead < count) Prefetch(bodySteps[i + kBodiesAhead].transform);
+        BodyStep& step = bodySteps[i];
+        const Transform& t = *step.transform;
         uint32_t v = t.changeVersion();
-        if (v == b.version) continue;
+        // A part re-attached below may rebuild a body and so end the list's currency: from
+        // then on the proxies hold the versions.
+        uint32_t& seen = bodyStepsCurrent ? step.version : step.proxy->version;
+        if (v == seen) continue;
+        seen = v;
+        BodyProxy& b = *step.proxy;
         b.version = v;
         if (int d = Depth(t); d != b.depth) {
             b.depth = d;
@@ -149,6 +156,40 @@ void PhysicsSystem::Impl::SyncBodies(std::vector<BodyProxy*>& rebuild) {
         }
         if (b.inWorld) dynamics->updateSingleAabb(b.body.get());
     }
+}
+
+void PhysicsSystem::Impl::FlushBodySteps() {
+    if (!bodyStepsCurrent) return;
+    bodyStepsCurrent = false;
+    for (const BodyStep& step : bodySteps) {
+        BodyProxy& b = *step.proxy;
+        b.version = step.version;
+        b.preStepVelocity = step.preStepVelocity;
+        b.activeBeforeStep = step.activeBeforeStep;
+    }
+}
+
+void PhysicsSystem::Impl::EnsureBodySteps() {
+    if (bodyStepsCurrent) return;
+    bodySteps.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        BodyProxy& b = *bodies[i];
+        BodyStep& step = bodySteps[i];
+        b.stepIndex = static_cast<uint32_t>(i);
+        step.body = b.body.get();
+        step.transform = b.transform;
+        step.proxy = &b;
+        step.com = b.com;
+        step.version = b.version;
+        step.preStepVelocity = b.preStepVelocity;
+        step.maxAngularVelocity = b.maxAngularVelocity;
+        step.kinematic = b.kinematic;
+        step.activeBeforeStep = b.activeBeforeStep;
+        step.dragged = b.drag > 0 || b.angularDrag > 0;
+        step.plainParts = b.solidsOnOwnObject && b.triggers.empty();
+    }
+    bodyStepsCurrent = true;
+    ++bodyStepsRevision;
 }
 
 // Pairs whose filtering changed are re-evaluated from scratch.
@@ -200,15 +241,18 @@ void PhysicsSystem::Impl::Step(float dt) {
 
 // Bullet's velocities and activation before the step, and drag on the awake dynamic bodies.
 void PhysicsSystem::Impl::ApplyDrag(float dt) {
-    // A few bodies ahead (the proxies are in from Sync).
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        if (i + kBodiesAhead < bodies.size()) Prefetch(&bodies[i + kBodiesAhead]->body->getLinearVelocity());
-        BodyProxy& b = *bodies[i];
-        btRigidBody& body = *b.body;
-        b.preStepVelocity = FromBt(body.getLinearVelocity());
-        b.activeBeforeStep = body.isActive();
-        if (b.kinematic || !b.activeBeforeStep) continue;
+    EnsureBodySteps();
+    // A few bodies ahead (the list is in from Sync).
+    const size_t count = bodySteps.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kBodiesAhead < count) Prefetch(&bodySteps[i + kBodiesAhead].body->getLinearVelocity());
+        BodyStep& step = bodySteps[i];
+        btRigidBody& body = *step.body;
+        step.preStepVelocity = FromBt(body.getLinearVelocity());
+        step.activeBeforeStep = body.isActive();
+        if (step.kinematic || !step.activeBeforeStep || !step.dragged) continue;
         // Drag is a no-op at zero; skip the velocity round trip then.
+        const BodyProxy& b = *step.proxy;
         if (b.drag > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + b.drag * dt)));
         if (b.angularDrag > 0) body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + b.angularDrag * dt)));
     }
@@ -225,25 +269,25 @@ namespace {
 // A dynamic body's pose and spin after the step: the spin capped, the pose written to its
 // transform; then the transform versions it caused are remembered so they are not taken for
 // game code's moves. Later bodies are deeper, so they never move this one or its parts again.
-inline void WriteBackDynamic(BodyProxy& b) {
-    btRigidBody& body = *b.body;
-    Transform& t = *b.transform;
-    if (b.activeBeforeStep || body.isActive()) {
+inline void WriteBackDynamic(BodyStep& step) {
+    btRigidBody& body = *step.body;
+    Transform& t = *step.transform;
+    if (step.activeBeforeStep || body.isActive()) {
         btVector3 w = body.getAngularVelocity();
-        float maxW = b.maxAngularVelocity;
+        float maxW = step.maxAngularVelocity;
         float w2 = w.length2();
         if (w2 > maxW * maxW && w2 > 0) body.setAngularVelocity(w * (maxW / std::sqrt(w2)));
         const btTransform& x = body.getWorldTransform();
         // Bullet keeps the basis orthonormal (it is rebuilt from a unit quaternion each step),
         // so the quaternion read from it is already unit length.
         Quat r = FromBt(x.getRotation());
-        Vec3 p = FromBt(x.getOrigin()) - r * b.com;
+        Vec3 p = FromBt(x.getOrigin()) - r * step.com;
         t.SetPositionAndRotation(p, r);
     }
-    b.version = t.changeVersion();
+    step.version = t.changeVersion();
     // Parts on the body's own object are checked with it; those below it are polled.
-    if (!b.solidsOnOwnObject)
-        for (ColliderProxy* c : b.solids)
+    if (!step.plainParts && !step.proxy->solidsOnOwnObject)
+        for (ColliderProxy* c : step.proxy->solids)
             if (c->transform != &t) c->version = c->transform->changeVersion();
 }
 
@@ -264,26 +308,25 @@ void PhysicsSystem::Impl::WriteBack() {
     // change only with the hierarchy, which Sync notices.
     if (depthOrderDirty) {
         depthOrderDirty = false;
+        FlushBodySteps();
         std::stable_sort(bodies.begin(), bodies.end(), [](auto& a, auto& b) { return a->depth < b->depth; });
     }
-    // Each body's records lie apart and the work per body is short: ask for the records of the
-    // bodies a few places ahead while this one is written (the proxy first, then, once it is
-    // in, the transform and Bullet's pose and spin). Write-back about a fifth faster with 160
-    // ragdolls here.
-    constexpr size_t kProxyAhead = kBodiesAhead, kRecordsAhead = kBodiesAhead / 2;
-    const size_t count = bodies.size();
+    EnsureBodySteps();
+    // The list is walked in order; each body's transform and Bullet's pose and spin lie apart:
+    // ask for those of the body a few places ahead while this one is written.
+    constexpr size_t kRecordsAhead = kBodiesAhead / 2;
+    const size_t count = bodySteps.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kProxyAhead < count) Prefetch(bodies[i + kProxyAhead].get());
         if (i + kRecordsAhead < count) {
-            const BodyProxy& ahead = *bodies[i + kRecordsAhead];
+            const BodyStep& ahead = bodySteps[i + kRecordsAhead];
             PrefetchForWrite(ahead.transform, 2); // its hot part, see Transform
             Prefetch(&ahead.body->getWorldTransform(), 2);
             Prefetch(&ahead.body->getAngularVelocity());
         }
-        BodyProxy& b = *bodies[i];
+        BodyStep& step = bodySteps[i];
         // Kinematic bodies are left out: one under a dynamic parent follows its new pose next step.
-        if (!b.kinematic) WriteBackDynamic(b);
-        MoveTriggers(b);
+        if (!step.kinematic) WriteBackDynamic(step);
+        if (!step.plainParts) MoveTriggers(*step.proxy);
     }
 }
 
