@@ -28,7 +28,9 @@ public:
     SharedTriangleMesh(const SharedTriangleMesh&) = delete;
     SharedTriangleMesh& operator=(const SharedTriangleMesh&) = delete;
 
-    // A shape of the caller's own over this tree; it must be destroyed before this is.
+    // A shape of the caller's own over this tree; it must be destroyed before this is. Its
+    // scale is the tree's: setLocalScaling would rescale the arrays every sharer reads, so a
+    // collider of another scale asks for another tree.
     std::unique_ptr<btBvhTriangleMeshShape> MakeShape();
     // Whether this is the tree of `mesh` at `scale`.
     bool Matches(const CollisionMesh& mesh, Vec3 scale) const;
