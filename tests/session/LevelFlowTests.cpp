@@ -81,6 +81,22 @@ TEST_F(LevelFlowTest, ARestartInTheRandomPhaseReplaysTheSameEntryUntilCompleted)
     EXPECT_EQ(GlobalThread::RandomAssigned, 0);
 }
 
+TEST_F(LevelFlowTest, PickingAnInSceneLevelPlayedSinceTheSceneLoadedReloadsTheScene) {
+    options.levels = 6; // the random phase can only pick entry 5
+    UIManager::SetAllLevelCompleted(true);
+    UIManager::SetAfterGameCompleteLevelNum(6);
+    Load();
+    EXPECT_EQ(CurrentLevelIndex(), 5);
+    const int loads = world->sceneLoadCount();
+    WinLevel();
+    EXPECT_EQ(log->Count("Object Reference Already loaded in Memory"), 1u) << "the refusal, logged once";
+    EXPECT_GT(world->sceneLoadCount(), loads);
+    Settle();
+    EXPECT_EQ(log->Count("Random Level :: 5"), 2u) << "the first play and the one after the reload, not the refused pick";
+    EXPECT_EQ(CurrentLevelIndex(), 5);
+    EXPECT_EQ(hud(), "Level 08");
+}
+
 TEST_F(LevelFlowTest, StartOverInTheRandomPhaseKeepsTheRandomPhase) {
     UIManager::SetAllLevelCompleted(true);
     UIManager::SetAfterGameCompleteLevelNum(12);

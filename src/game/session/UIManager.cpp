@@ -39,6 +39,14 @@ using namespace ui_parts;
 namespace {
 // The random phase never picks the first entries of the list: they are the introduction.
 constexpr int kRandomPhaseFirstIndex = 5;
+
+// A level asked for while it is loaded or played: the refusal is made, which writes it to the log,
+// and handed back rather than thrown. It is an ordinary turn of the level flow (every replayed
+// random pick), and a throw on the main thread would page the unwinder in at the first one.
+bool Refuse() {
+    [[maybe_unused]] const ZarnelException refused;
+    return false;
+}
 } // namespace
 
 void UIManager::Reflect(engine::TypeBuilder<UIManager>& t) {
@@ -187,7 +195,8 @@ void UIManager::ActiveLevel() {
 
         if (level < count) {
             try {
-                ActivateLevel(level, true);
+                // A refusal is written to the log once more here, as anything else that fails.
+                if (!ActivateLevel(level, true)) engine::Log::Error(ZarnelException::kMessage);
             } catch (const std::exception& e) {
                 engine::Log::Error(e.what());
             }
@@ -219,37 +228,31 @@ void UIManager::ActiveLevel() {
     // Never a level whose file failed to load; SkipBrokenLevel stops before all of them are.
     while (brokenLevels_.count(index) && static_cast<int>(brokenLevels_.size()) < count) index = (index + 1) % count;
     random_ = index;
-    bool reload = false;
-    try {
-        ActivateLevel(index, false);
-        engine::Log::Info("Random Level :: ", index);
-    } catch (const ZarnelException&) {
-        reload = true;
-    }
-    if (reload) Restart();
+    if (ActivateLevel(index, false)) engine::Log::Info("Random Level :: ", index);
+    else Restart();
     const int played = AfterGameCompleteLevelNum();
     ShowLevelNumber(played);
     CheckModesAndGunButton(played);
     StartRoutine(After(0.2f, *this, &UIManager::UnlockGunstatus));
 }
 
-void UIManager::ActivateLevel(int index, bool firstPass) {
+bool UIManager::ActivateLevel(int index, bool firstPass) {
     if (!PlayHeirarchyLevels) {
-        if (std::find(loadedLevels_.begin(), loadedLevels_.end(), index) != loadedLevels_.end()) throw ZarnelException();
+        if (std::find(loadedLevels_.begin(), loadedLevels_.end(), index) != loadedLevels_.end()) return Refuse();
         LoadLevelAsset(index);
-        return;
+        return true;
     }
     const int inScene = static_cast<int>(HeirarchyLevels.size());
     // An in-scene level is played once per scene load: its ragdoll list has been emptied by the
     // deaths, so playing it again would complete it at once. Like a loaded asset, it asks for a
     // reload instead.
-    if (!firstPass && playedInScene_.count(index)) throw ZarnelException();
+    if (!firstPass && playedInScene_.count(index)) return Refuse();
     if (firstPass && index > 0 && index - 1 < inScene) Show(HeirarchyLevels[index - 1], false);
     // The random phase does not follow the list, so the level it leaves is switched off here.
     if (!firstPass && currentLevelIndex_ >= 0 && currentLevelIndex_ < inScene) Show(HeirarchyLevels[currentLevelIndex_], false);
     if (index >= inScene || !HeirarchyLevels[index]) {
         engine::Log::Error("UIManager: no level ", index, " in the scene");
-        return;
+        return true;
     }
     engine::GameObject& level = *HeirarchyLevels[index];
     playedInScene_.insert(index);
@@ -258,6 +261,7 @@ void UIManager::ActivateLevel(int index, bool firstPass) {
     _leveldata = level.GetComponentInChildren<LevelData>();
     if (!_leveldata) engine::Log::Error("UIManager: level ", level.name, " has no LevelData");
     if (auto* session = Session()) session->AssignRagdollsData();
+    return true;
 }
 
 void UIManager::LoadLevelAsset(int index) {

@@ -109,7 +109,9 @@ public:
     void OnDestroy() override;
 
 private:
-    void ActivateLevel(int index, bool firstPass);
+    // False when the level is refused: a level asset already loaded, or an in-scene level played
+    // since the scene loaded (the random phase then reloads the scene).
+    bool ActivateLevel(int index, bool firstPass);
     void LoadLevelAsset(int index);
     void OnLevelload(int index, engine::GameObject* level, const std::string& error);
     void ShowLevelNumber(int zeroBased);

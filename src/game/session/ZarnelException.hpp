@@ -1,6 +1,7 @@
 #pragma once
 // The game's one exception type: a level reference asked to load while it is already loaded.
-// Making one writes its message to the log.
+// Making one writes its message to the log. The level flow makes one for each refusal and hands
+// the refusal back to its caller rather than throwing it.
 
 #include <stdexcept>
 
