@@ -160,28 +160,30 @@ private:
     void RunIK();
     void ApplyLookAt();
 
+    // What every frame reads comes first, together (Evaluate, its layers, the pose, the IK
+    // pass), so a frame visits a few lines of each animator; set-up state follows.
     // Runtime state, rebuilt when the controller changes (mutable so getters can sync).
     mutable std::shared_ptr<RuntimeAnimatorController> synced_;
     mutable std::vector<float> floats_;
     mutable std::vector<bool> bools_; // bools and triggers
     mutable std::vector<LayerState> layers_;
-    mutable std::unordered_map<std::string, bool> warned_;
     unsigned slotsRevision_ = 0;
     const RuntimeAnimatorController* slotsFor_ = nullptr;
-    std::shared_ptr<RuntimeAnimatorController> slotsHolder_; // keeps slotsFor_ from being reused
     std::vector<Slot> slots_;
-    uint64_t liveStamp_ = ~uint64_t{0}; // GameObject::HierarchyChangeCount() when `live` was set
+    uint64_t liveStamp_ = ~uint64_t{0};       // GameObject::HierarchyChangeCount() when `live` was set
     std::vector<std::vector<int>> clipSlots_; // per clip of the set: curve -> slot (or -1)
-    std::vector<Rest> rests_;                 // every bone ever bound, with its first pose
-    Ref<Transform> head_, neck_, body_;
-    Vec3 headForwardLocal_ = Vec3::Forward(); // the face's direction in the head's frame at rest
-
     LookAt look_;
     // The object's other components that take the IK pass, kept while no component anywhere
     // comes or goes; and, each frame, those of them switched on when the pass starts.
-    std::vector<Ref<Component>> ikCandidates_;
     uint64_t ikCandidatesSeen_ = ~uint64_t{0};
+    std::vector<Ref<Component>> ikCandidates_;
     std::vector<Ref<Component>> ikHandlers_;
+
+    mutable std::unordered_map<std::string, bool> warned_;
+    std::shared_ptr<RuntimeAnimatorController> slotsHolder_; // keeps slotsFor_ from being reused
+    std::vector<Rest> rests_;                                // every bone ever bound, with its first pose
+    Ref<Transform> head_, neck_, body_;
+    Vec3 headForwardLocal_ = Vec3::Forward(); // the face's direction in the head's frame at rest
     bool registered_ = false;
 };
 
