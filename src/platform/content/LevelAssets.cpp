@@ -13,6 +13,9 @@ namespace engine {
 
 namespace {
 
+// Templates built at once a read's list has room for before it grows (a level's worth and more).
+constexpr size_t kBuiltRoom = 256;
+
 // Runs `fn` on the main thread in a frame after `frame`, unless the token's owner is gone. The
 // queue is drained once per frame and work posted while it drains waits for the next frame, so
 // re-posting defers to the next frame.
@@ -62,7 +65,10 @@ ContentLoader* LevelAssets::Loader(const std::string& name, Callback& done) {
 
 LevelAssets::Read& LevelAssets::StartRead(ContentLoader& loader, const std::string& name) {
     auto free = std::find_if(reads_.begin(), reads_.end(), [](const auto& r) { return !r->busy(); });
-    if (free == reads_.end()) free = reads_.insert(reads_.end(), std::make_unique<Read>());
+    if (free == reads_.end()) {
+        free = reads_.insert(reads_.end(), std::make_unique<Read>());
+        (*free)->built.reserve(kBuiltRoom);
+    }
     Read& read = **free;
     read.library = loader.sharedLibrary();
     read.name.assign(name);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <unordered_set>
 
 namespace engine {
 
@@ -260,9 +259,17 @@ void World::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
 }
 
 void World::DestroyNow(GameObject& root) {
-    std::vector<GameObject*> subtree;
+    if (destroyDepth_ == destroyScratch_.size()) destroyScratch_.push_back(std::make_unique<DestroyScratch>());
+    DestroyScratch& scratch = *destroyScratch_[destroyDepth_++];
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{destroyDepth_};
+    std::vector<GameObject*>& subtree = scratch.subtree;
+    std::vector<Ref<GameObject>>& refs = scratch.refs;
+    subtree.clear();
     CollectSubtree(root, subtree);
-    std::vector<Ref<GameObject>> refs(subtree.begin(), subtree.end());
+    refs.assign(subtree.begin(), subtree.end());
     for (GameObject* o : subtree) o->destroyPending_ = true;
     // Disable first, then destroy, as the object leaves the scene.
     for (auto& r : refs)
@@ -285,7 +292,8 @@ void World::DestroyNow(GameObject& root) {
     Transform* parent = root.transform_.parent();
     if (parent) root.transform_.DetachFromParent();
     else RemoveRoot(root);
-    std::unordered_set<GameObject*> dying;
+    std::vector<GameObject*>& dying = scratch.dying;
+    dying.clear();
     for (auto& r : refs)
         if (GameObject* o = r.get()) {
             for (auto& c : o->components_) {
@@ -294,11 +302,14 @@ void World::DestroyNow(GameObject& root) {
                 compactLists_ = true;
             }
             o->MarkDead();
-            dying.insert(o);
+            dying.push_back(o);
         }
+    std::sort(dying.begin(), dying.end());
+    const auto isDying = [&](const GameObject* o) { return std::binary_search(dying.begin(), dying.end(), o); };
     // An object destroyed inside a load batch (a failed load cleaning up) must not wake at its end.
-    std::erase_if(batchRoots_, [&](GameObject* o) { return dying.count(o) != 0; });
-    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return dying.count(o.get()) != 0; });
+    std::erase_if(batchRoots_, isDying);
+    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return isDying(o.get()); });
+    refs.clear();
 }
 
 void World::ProcessDestruction() {
@@ -316,7 +327,8 @@ void World::ProcessDestruction() {
     }
     // OnDestroy may destroy more; keep going until nothing is pending.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        std::vector<Ref<Component>> comps;
+        std::vector<Ref<Component>> comps = std::move(destroyComponentsSpare_);
+        comps.clear();
         comps.swap(destroyComponents_);
         for (auto& r : comps) {
             Component* c = r.get();
@@ -336,10 +348,15 @@ void World::ProcessDestruction() {
             ++GameObject::componentChanges_;
             GameObject::NoteHierarchyChange();
         }
-        std::vector<Ref<GameObject>> objs;
+        comps.clear();
+        destroyComponentsSpare_ = std::move(comps);
+        std::vector<Ref<GameObject>> objs = std::move(destroyObjectsSpare_);
+        objs.clear();
         objs.swap(destroyObjects_);
         for (auto& r : objs)
             if (GameObject* o = r.get()) DestroyNow(*o);
+        objs.clear();
+        destroyObjectsSpare_ = std::move(objs);
     }
     CompactLists();
 }

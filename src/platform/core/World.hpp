@@ -220,6 +220,17 @@ private:
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
+    // ProcessDestruction's spare lists, and DestroyNow's scratch by depth (an OnDestroy may
+    // destroy another tree outright inside it): destroying allocates nothing once they have room.
+    std::vector<Ref<GameObject>> destroyObjectsSpare_;
+    std::vector<Ref<Component>> destroyComponentsSpare_;
+    struct DestroyScratch {
+        std::vector<GameObject*> subtree;
+        std::vector<Ref<GameObject>> refs;
+        std::vector<GameObject*> dying; // sorted
+    };
+    std::vector<std::unique_ptr<DestroyScratch>> destroyScratch_;
+    size_t destroyDepth_ = 0;
 
     Invoker invoker_;
     RoutineScheduler routines_;

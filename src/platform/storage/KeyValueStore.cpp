@@ -304,21 +304,21 @@ void KeyValueStore::StartWriter() {
 
 void KeyValueStore::WriterLoop() {
     std::unique_lock lock(mutex_);
-    // The two lists trade places, so the queue keeps storage and a write on the main thread
-    // does not allocate.
+    // The two lists trade places and keep their writes, so the queue keeps its storage and its
+    // keys' room, and a write on the main thread does not allocate.
     std::vector<Write> batch;
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-        if (queue_.empty()) return; // stopping, and everything is committed
+        wake_.wait(lock, [&] { return stop_ || queued_ > 0; });
+        if (queued_ == 0) return; // stopping, and everything is committed
         batch.swap(queue_);
+        const size_t count = std::exchange(queued_, 0);
         lock.unlock();
-        Commit(batch);
-        batch.clear();
+        Commit({batch.data(), count});
         lock.lock();
     }
 }
 
-void KeyValueStore::Commit(std::vector<Write>& batch) {
+void KeyValueStore::Commit(std::span<const Write> batch) {
     std::string failure;
     const auto note = [&](const std::string& message) {
         if (!failure.empty()) failure += "; ";
@@ -425,23 +425,31 @@ bool KeyValueStore::Accept(Op op, std::string_view key, Value value) {
     case Op::DeleteAll: values_.clear(); break;
     case Op::Checkpoint: break;
     }
-    Write write{op, std::string(key), std::move(value), ++issued_};
+    const Ticket ticket = ++issued_;
     if (heldBase_) {
-        held_.push_back(std::move(write));
+        held_.push_back(Write{op, std::string(key), std::move(value), ticket});
         return true;
     }
     if (!writer_.joinable()) {
-        std::vector<Write> batch;
-        batch.push_back(std::move(write));
-        Commit(batch);
+        const Write write{op, std::string(key), std::move(value), ticket};
+        Commit({&write, 1});
         return true;
     }
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(write));
+        QueueLocked(op, key, std::move(value), ticket);
     }
     wake_.notify_one();
     return true;
+}
+
+void KeyValueStore::QueueLocked(Op op, std::string_view key, Value value, Ticket ticket) {
+    if (queued_ == queue_.size()) queue_.emplace_back().key.reserve(kKeyRoom);
+    Write& write = queue_[queued_++];
+    write.op = op;
+    write.key.assign(key); // into the room an earlier write's key left
+    write.value = std::move(value);
+    write.ticket = ticket;
 }
 
 bool KeyValueStore::SetInt(std::string_view key, int value) { return Accept(Op::Upsert, key, value); }
@@ -539,7 +547,7 @@ void KeyValueStore::Release() {
     }
     {
         std::lock_guard lock(mutex_);
-        for (Write& write : writes) queue_.push_back(std::move(write));
+        for (Write& write : writes) QueueLocked(write.op, write.key, std::move(write.value), write.ticket);
     }
     wake_.notify_one();
 }

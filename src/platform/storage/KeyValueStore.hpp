@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -148,6 +149,8 @@ private:
     // New keys a run may write before the store's nodes need more memory (the game's unlocks,
     // a few a level at most).
     static constexpr int kRoomForNewKeys = 64;
+    // Room for a queued write's key, kept from write to write (the game's longest are 25).
+    static constexpr size_t kKeyRoom = 32;
 
     KeyValueStore(sqlite3* db, std::filesystem::path file);
 
@@ -158,7 +161,9 @@ private:
     void KeepRoomForNewKeys();
     void WriterLoop();
     // Commits a batch in one transaction on whichever thread owns the connection now.
-    void Commit(std::vector<Write>& batch);
+    void Commit(std::span<const Write> batch);
+    // Adds a write to the writer's queue; mutex_ held.
+    void QueueLocked(Op op, std::string_view key, Value value, Ticket ticket);
     bool Apply(const Write& write, std::string* error);
     // Records "store "<file>": <what> "<key>": <message>" as the last error.
     void Fail(std::string_view what, std::optional<std::string_view> key, std::string_view message) const;
@@ -189,7 +194,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;   // the writer: work or stop
     std::condition_variable done_;   // the owner: a batch was committed
-    std::vector<Write> queue_;
+    std::vector<Write> queue_;       // the first queued_ wait; the rest keep their room for the next
+    size_t queued_ = 0;
     Ticket processed_ = 0;           // committed or failed
     std::string writeFailure_;       // since the last TakeWriteFailure
     bool failedSinceFlush_ = false;
