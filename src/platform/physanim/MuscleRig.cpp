@@ -30,7 +30,11 @@ bool FieldCodec<Muscle>::Read(const nlohmann::json& j, Muscle& out, FieldReadCon
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         bool ok = true;
-        if (k == "name") ok = FieldCodec<std::string>::Read(*it, m.name, ctx);
+        if (k == "name") {
+            std::string name;
+            ok = FieldCodec<std::string>::Read(*it, name, ctx);
+            m.name = name;
+        }
         else if (k == "rigidbody") ok = FieldCodec<Ref<Rigidbody>>::Read(*it, m.rigidbody, ctx);
         else if (k == "joint") ok = FieldCodec<Ref<ConfigurableJoint>>::Read(*it, m.joint, ctx);
         else if (k == "target") ok = FieldCodec<Ref<Transform>>::Read(*it, m.target, ctx);
@@ -76,7 +80,7 @@ void FieldCodec<Muscle>::Copy(const Muscle& src, Muscle& dst, const CloneMap& ma
 }
 
 nlohmann::json FieldCodec<Muscle>::Write(const Muscle& m) {
-    return {{"name", m.name},
+    return {{"name", m.name.str()},
             {"rigidbody", FieldCodec<Ref<Rigidbody>>::Write(m.rigidbody)},
             {"joint", FieldCodec<Ref<ConfigurableJoint>>::Write(m.joint)},
             {"target", FieldCodec<Ref<Transform>>::Write(m.target)},
@@ -158,7 +162,7 @@ void MuscleRig::TakeRest() {
         const Muscle& m = muscles[i];
         Muscle::Rest& rest = state_[i].rest;
         if (!m.rigidbody || !m.target) {
-            missing += (missing.empty() ? "" : ", ") + (m.name.empty() ? std::string("(unnamed)") : m.name);
+            missing += (missing.empty() ? "" : ", ") + (m.name.empty() ? std::string("(unnamed)") : m.name.str());
             continue;
         }
         const Transform& body = m.rigidbody->transform();

@@ -17,6 +17,7 @@
 
 #include "platform/core/Component.hpp"
 #include "platform/core/FieldCodec.hpp"
+#include "platform/core/InternedName.hpp"
 #include "platform/core/Object.hpp"
 #include "platform/core/Transform.hpp"
 #include "platform/core/TypeRegistry.hpp"
@@ -40,13 +41,14 @@ struct MuscleProps {
 };
 
 // A muscle as content names it. What the rig takes from the rest pose and keeps from step to
-// step lives in the rig, packed by muscle (see MuscleRig::rest), so a step reads no names.
-struct Muscle {
+// step lives in the rig, packed by muscle (see MuscleRig::rest). Every step reads a muscle's
+// references and props, so a record is those and a name handle: one cache line.
+struct alignas(64) Muscle {
     Ref<Rigidbody> rigidbody;
     Ref<ConfigurableJoint> joint; // null for the root muscle
     Ref<Transform> target;        // the animated bone this one follows
     MuscleProps props;
-    std::string name; // the physical bone's object name
+    InternedName name; // the physical bone's object name
 
     // Taken from the rest pose when the rig starts.
     struct Rest {
@@ -62,6 +64,8 @@ struct Muscle {
 
 // Content lists muscles as {"name": "mixamorig:LeftArm", "rigidbody": "#leftArm",
 // "joint": "#leftArm", "target": "#animLeftArm", "props": {"pinWeight": 1, ...}}.
+static_assert(sizeof(Muscle) == 64, "a muscle record is one cache line");
+
 template <>
 struct FieldCodec<Muscle> {
     static bool Read(const nlohmann::json& j, Muscle& out, FieldReadContext& ctx);
