@@ -262,7 +262,7 @@ void Animator::Rebind() {
     slotsHolder_.reset();
 }
 
-Animator::Slot Animator::MakeSlot(Transform& bone) {
+void Animator::AddSlot(Transform& bone) {
     // The first pose the animator ever met a bone in is its rest pose.
     Rest* rest = nullptr;
     for (Rest& r : rests_)
@@ -274,8 +274,8 @@ Animator::Slot Animator::MakeSlot(Transform& bone) {
     Slot s;
     s.bone = &bone;
     s.restRotation = rest->rotation;
-    s.restPosition = rest->position;
-    return s;
+    slots_.push_back(s);
+    slotLinks_.push_back({Ref<Transform>(&bone), rest->position});
 }
 
 void Animator::BuildSlots() {
@@ -284,6 +284,7 @@ void Animator::BuildSlots() {
     slotsHolder_ = synced_;
     slotsRevision_ = c.revision();
     slots_.clear();
+    slotLinks_.clear();
     liveStamp_ = ~uint64_t{0};
     clipSlots_.clear();
 
@@ -306,7 +307,7 @@ void Animator::BuildSlots() {
                     if (missing.size() < 200) missing += (missing.empty() ? "" : ", ") + curve.bone;
                 } else {
                     slot = static_cast<int>(slots_.size());
-                    slots_.push_back(MakeSlot(*bone));
+                    AddSlot(*bone);
                 }
                 byName.emplace(curve.bone, slot);
             }
@@ -327,7 +328,7 @@ void Animator::BuildSlots() {
         Transform* bone = FindBone(*name);
         if (!bone) continue;
         byName.emplace(*name, static_cast<int>(slots_.size()));
-        slots_.push_back(MakeSlot(*bone));
+        AddSlot(*bone);
         slots_.back().rotates = true;
     }
     if (!missing.empty())
@@ -488,7 +489,7 @@ void Animator::ComposePose() {
     std::span<SlotPose> pose = PoseScratch(slots_.size());
     // The bones are written at the end; asking for them now lets them arrive while the clips
     // are sampled.
-    for (const Slot& slot : slots_) PrefetchForWrite(slot.bone.Identity(), 2);
+    for (const Slot& slot : slots_) PrefetchForWrite(slot.bone, 2);
     for (size_t k = 0; k < slots_.size(); ++k) {
         pose[k].rotation = slots_[k].restRotation;
         pose[k].offset = Vec3::Zero();
@@ -537,18 +538,18 @@ void Animator::ComposePose() {
     // no liveness entry per bone.
     if (liveStamp_ != GameObject::HierarchyChangeCount()) {
         liveStamp_ = GameObject::HierarchyChangeCount();
-        for (Slot& slot : slots_) slot.live = slot.bone.get() != nullptr;
+        for (size_t k = 0; k < slots_.size(); ++k) slots_[k].live = slotLinks_[k].bone.get() != nullptr;
     }
     // A bone already in its pose is not written: every write re-dirties the bones below it.
     for (size_t k = 0; k < slots_.size(); ++k) {
         if (!slots_[k].live) continue;
-        Transform* bone = const_cast<Transform*>(slots_[k].bone.Identity());
+        Transform* bone = slots_[k].bone;
         if (slots_[k].rotates) {
             Quat q = pose[k].rotation.Normalized();
             if (!(bone->localRotation() == q)) bone->SetLocalRotation(q);
         }
         if (slots_[k].moves) {
-            Vec3 p = slots_[k].restPosition + pose[k].offset;
+            Vec3 p = slotLinks_[k].restPosition + pose[k].offset;
             if (!(bone->localPosition() == p)) bone->SetLocalPosition(p);
         }
     }

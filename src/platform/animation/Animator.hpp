@@ -126,13 +126,18 @@ private:
         float fadeDuration = 0;
         float weight = 1;
     };
+    // A bound bone as every frame reads it, two to a cache line; what only some frames read
+    // (the handle that tells whether it lives, its rest offset) is in SlotLink, by slot.
     struct Slot {
-        Ref<Transform> bone;
+        Transform* bone = nullptr; // the handle's identity; written only while `live`
         Quat restRotation;
-        Vec3 restPosition;
         bool rotates = false; // some clip keys its rotation
         bool moves = false;   // some clip keys its offset
         bool live = false;    // the bone was alive at liveStamp_ (see ComposePose)
+    };
+    struct SlotLink {
+        Ref<Transform> bone;
+        Vec3 restPosition;
     };
     struct Rest {
         Ref<Transform> bone;
@@ -146,7 +151,7 @@ private:
 
     bool Sync() const; // (re)initialises the runtime state for the current set
     void BuildSlots();
-    Slot MakeSlot(Transform& bone);
+    void AddSlot(Transform& bone);
     int ParameterIndex(std::string_view name, ParameterType type, const char* what) const;
     int ParameterIndex(int hash, ParameterType type, const char* what) const;
     void Warn(const std::string& key, const std::string& text) const;
@@ -170,6 +175,7 @@ private:
     unsigned slotsRevision_ = 0;
     const RuntimeAnimatorController* slotsFor_ = nullptr;
     std::vector<Slot> slots_;
+    std::vector<SlotLink> slotLinks_; // by slot
     uint64_t liveStamp_ = ~uint64_t{0};       // GameObject::HierarchyChangeCount() when `live` was set
     std::vector<std::vector<int>> clipSlots_; // per clip of the set: curve -> slot (or -1)
     LookAt look_;
