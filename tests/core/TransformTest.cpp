@@ -107,6 +107,61 @@ TEST(Transform, ALargeFamilyKeepsItsOrderThroughMovesAndDepartures) {
     for (Transform* t : root.transform().children()) EXPECT_FLOAT_EQ(t->position().y, 5);
 }
 
+TEST(Transform, EveryChildFollowsItsParentAsTheFamilyGrowsAndShrinks) {
+    // A parent's only child is kept apart from its list: it must always be the one there is.
+    World world;
+    Transform& parent = world.CreateObject("p").transform();
+    Transform& a = world.CreateObject("a", &parent).transform();
+    Transform& b = world.CreateObject("b").transform();
+    Transform& c = world.CreateObject("c").transform();
+    float x = 0;
+    // Moves the parent after every child's pose was read (the children clean), then checks
+    // that each child below it moved along.
+    auto movesAlong = [&](std::initializer_list<Transform*> children) {
+        for (Transform* t : children) (void)t->position();
+        parent.SetPosition({++x, 0, 0});
+        for (Transform* t : children) EXPECT_FLOAT_EQ(t->position().x, x) << t->gameObject().name;
+    };
+    movesAlong({&a});
+    b.SetParent(&parent, false);
+    movesAlong({&a, &b});
+    a.SetParent(nullptr); // the first leaves: b is the only one
+    movesAlong({&b});
+    c.SetParent(&parent, false);
+    c.SetAsFirstSibling();
+    movesAlong({&b, &c});
+    world.DestroyImmediate(&b.gameObject());
+    movesAlong({&c});
+    c.SetParent(nullptr);
+    (void)parent.position();
+    parent.SetPosition({0, 1, 0}); // no child left to mark
+    EXPECT_FLOAT_EQ(parent.position().y, 1);
+}
+
+TEST(Transform, AScaleOfOneAndOtherScalesComposeAsSet) {
+    World world;
+    Transform& parent = world.CreateObject("p").transform();
+    Transform& child = world.CreateObject("c", &parent).transform();
+    child.SetLocalPosition({1, 0, 0});
+    parent.SetLocalScale({2, 3, 4});
+    ExpectNear(child.lossyScale(), {2, 3, 4});
+    child.SetLocalScale({0.5f, 1, 1});
+    ExpectNear(child.lossyScale(), {1, 3, 4});
+    child.SetLocalScale(Vec3::One());
+    ExpectNear(child.lossyScale(), {2, 3, 4});
+    parent.SetLocalScale(Vec3::One());
+    ExpectNear(child.lossyScale(), Vec3::One());
+    ExpectNear(child.position(), {1, 0, 0});
+    // Kept through a reparent that keeps the world pose, and through a copy.
+    parent.SetLocalScale({2, 2, 2});
+    child.SetParent(nullptr);
+    ExpectNear(child.localScale(), {2, 2, 2});
+    GameObject& copy = *world.Instantiate(child.gameObject());
+    ExpectNear(copy.transform().lossyScale(), {2, 2, 2});
+    copy.transform().SetPositionAndRotation({0, 0, 0}, Quat::Identity());
+    ExpectNear(copy.transform().lossyScale(), {2, 2, 2});
+}
+
 TEST(Transform, ReparentingUnderAnInactiveParentDeactivates) {
     World world;
     GameObject& off = world.CreateObject("off");

@@ -42,6 +42,10 @@ void Transform::MarkSubtreeDirty() {
 void Transform::MarkChildrenDirty() {
     if (!cleanChild_) return;
     cleanChild_ = false;
+    if (Transform* only = soleChild_) {
+        only->MarkSubtreeDirty();
+        return;
+    }
     for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
@@ -52,13 +56,13 @@ void Transform::UpdateWorld() const {
         // Both are unit (locals are normalised when set, worlds are products of them): the
         // product is too, but for rounding that grows with depth, not with time.
         worldRotation_ = p->worldRotation_ * localRotation_;
-        worldScale_ = Vec3::Scale(p->worldScale_, localScale_);
+        worldScale_ = unitScale_ ? p->worldScale_ : Vec3::Scale(p->worldScale_, localScale_);
         worldPosition_ = p->worldPosition_ + p->worldRotation_ * Vec3::Scale(p->worldScale_, localPosition_);
         version_ = std::max(version_, p->version_);
         p->cleanChild_ = true;
     } else {
         worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
+        worldScale_ = unitScale_ ? Vec3::One() : localScale_;
         worldPosition_ = localPosition_;
     }
     dirty_ = false;
@@ -112,12 +116,12 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& rotation) {
         parent->UpdateWorld();
         localRotation_ = (parent->worldRotation_.Inverse() * q).Normalized();
         localPosition_ = LocalPositionUnder(*parent, p);
-        worldScale_ = Vec3::Scale(parent->worldScale_, localScale_);
+        worldScale_ = unitScale_ ? parent->worldScale_ : Vec3::Scale(parent->worldScale_, localScale_);
         parent->cleanChild_ = true;
     } else {
         localRotation_ = q;
         localPosition_ = p;
-        worldScale_ = localScale_;
+        worldScale_ = unitScale_ ? Vec3::One() : localScale_;
     }
     version_ = NextVersion(); // newer than the (clean) parent's
     // A dirty transform's children are dirty already; a clean one's are marked now.
@@ -139,7 +143,7 @@ void Transform::SetLocalRotation(const Quat& q) {
 }
 
 void Transform::SetLocalScale(Vec3 s) {
-    localScale_ = s;
+    StoreLocalScale(s);
     MarkDirty();
 }
 
@@ -183,6 +187,7 @@ void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
 void Transform::DetachFromParent() {
     if (!parent_) return;
     parent_->children_.Remove(this);
+    parent_->ChildrenChanged();
     parent_ = nullptr;
     GameObject::NoteHierarchyChange();
 }
@@ -197,17 +202,20 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     bool wasRoot = parent_ == nullptr;
     DetachFromParent();
     parent_ = newParent;
-    if (newParent) newParent->children_.PushBack(this);
+    if (newParent) {
+        newParent->children_.PushBack(this);
+        newParent->ChildrenChanged();
+    }
     GameObject::NoteHierarchyChange();
     if (worldPositionStays) {
         if (parent_) {
             parent_->UpdateWorld();
             localRotation_ = (parent_->worldRotation_.Inverse() * wr).Normalized();
-            localScale_ = Vec3::Scale(InverseScale(parent_->worldScale_), ws);
+            StoreLocalScale(Vec3::Scale(InverseScale(parent_->worldScale_), ws));
             localPosition_ = LocalPositionUnder(*parent_, wp);
         } else {
             localRotation_ = wr.Normalized();
-            localScale_ = ws;
+            StoreLocalScale(ws);
             localPosition_ = wp;
         }
     }
@@ -240,6 +248,7 @@ void Transform::SetSiblingIndex(int index) {
     ChildList& s = parent_->children_;
     s.Remove(this);
     s.Insert(static_cast<size_t>(std::clamp(index, 0, static_cast<int>(s.size()))), this);
+    parent_->ChildrenChanged();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

@@ -93,11 +93,18 @@ private:
     void UpdateWorld() const;
     void DetachFromParent();
     static Vec3 LocalPositionUnder(const Transform& parent, const Vec3& world);
+    void StoreLocalScale(const Vec3& s) {
+        localScale_ = s;
+        unitScale_ = s == Vec3::One();
+    }
+    void ChildrenChanged() { soleChild_ = children_.size() == 1 ? children_[0] : nullptr; }
 
     // The flags, the links and the pose that walks, version checks and pose reads and writes
     // touch fill the first 128 bytes; the transform starts on a cache line inside its object,
-    // so such a visit reads exactly two lines. The child list and the owner come after. The
-    // flags fit in the padding at the end of Object.
+    // so such a visit reads exactly two lines. That includes marking the children of a
+    // transform with one child (most bones of a limb): the child is kept here as well. The
+    // local scale (read only when it is not one), the child list and the owner come after.
+    // The flags fit in the padding at the end of Object.
     // A dirty transform's descendants are all dirty too, so marking stops at a dirty child.
     // Versions come from one counter that only grows: a clean transform's version_ is its
     // own, a dirty one's is the larger of version_ and its parent's (folded in when it is
@@ -106,6 +113,7 @@ private:
     // False while every child is known to be dirty: marking then skips the children without
     // touching them (set again whenever a child is cleaned).
     mutable bool cleanChild_ = false;
+    bool unitScale_ = true; // localScale_ is exactly one on every axis
     Transform* parent_ = nullptr;
     mutable uint64_t version_;
 
@@ -114,8 +122,9 @@ private:
     mutable Quat worldRotation_;
     mutable Vec3 worldPosition_;
     mutable Vec3 worldScale_ = Vec3::One();
-    Vec3 localScale_ = Vec3::One();
+    Transform* soleChild_ = nullptr; // the child when there is exactly one (see ChildrenChanged)
 
+    Vec3 localScale_ = Vec3::One();
     ChildList children_;
     GameObject* owner_;
 };

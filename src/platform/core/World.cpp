@@ -168,7 +168,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneMap&
     dst.activeSelf_ = src.activeSelf_;
     dst.transform_.localPosition_ = src.transform_.localPosition_;
     dst.transform_.localRotation_ = src.transform_.localRotation_;
-    dst.transform_.localScale_ = src.transform_.localScale_;
+    dst.transform_.StoreLocalScale(src.transform_.localScale_);
     dst.transform_.MarkDirty();
     map[&src] = &dst;
     map[&src.transform_] = &dst.transform_;
