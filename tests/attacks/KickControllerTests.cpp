@@ -10,10 +10,6 @@
 #include "game/props/ExplosiveBarrel.hpp"
 #include "platform/animation/Animator.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/Canvas.hpp"
-#include "platform/ui/Image.hpp"
-#include "platform/ui/RectTransform.hpp"
-#include "platform/ui/UiSystem.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -283,16 +279,7 @@ TEST_F(KickTest, NothingHappensOutsideTheModeOrWithTheControlsOff) {
 // A touch that goes down on a HUD button is the button's: no kick on its release, even where the
 // button hid itself on the click or the finger slid off onto a ragdoll.
 TEST_F(KickTest, ATouchThatWentDownOnTheUiKicksNothing) {
-    world.System<UiSystem>();
-    GameObject& canvas = world.CreateObject("Canvas");
-    canvas.AddComponent<RectTransform>();
-    canvas.AddComponent<Canvas>();
-    GameObject& field = world.CreateObject("Level", &canvas.transform());
-    auto& r = field.AddComponent<RectTransform>();
-    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
-    r.sizeDelta = {110, 44};
-    r.anchoredPosition = {14, 16};
-    field.AddComponent<Image>();
+    GameObject& field = AddHudControl("Level", {14, 16}, {110, 44});
     field.AddComponent<Button>().onClick.AddListener([&] { field.SetActive(false); });
     const Vec2 onButton{60, 38};
 

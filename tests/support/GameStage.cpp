@@ -1,6 +1,9 @@
 #include "support/GameStage.hpp"
 
 #include "platform/tween/TweenSystem.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiSystem.hpp"
 
 namespace teststage {
@@ -64,6 +67,20 @@ game::characterscript* GameStage::AddRagdoll(engine::Vec3 at, std::string name, 
     session->RagDollsData = &registry;
     for (int i = 0; i < settleFrames; ++i) Frame();
     return c;
+}
+
+engine::GameObject& GameStage::AddHudControl(const char* name, engine::Vec2 corner, engine::Vec2 size) {
+    world.System<engine::UiSystem>();
+    engine::GameObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<engine::RectTransform>();
+    canvas.AddComponent<engine::Canvas>();
+    engine::GameObject& control = world.CreateObject(name, &canvas.transform());
+    auto& r = control.AddComponent<engine::RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+    r.sizeDelta = size;
+    r.anchoredPosition = corner;
+    control.AddComponent<engine::Image>();
+    return control;
 }
 
 } // namespace teststage

@@ -91,6 +91,9 @@ protected:
         input().Release(screen.x, screen.y);
         Frame();
     }
+    // A HUD control with an image, `size` pixels with its lower left corner at `corner`, on a
+    // canvas of its own (the UI system is started if the stage has none).
+    engine::GameObject& AddHudControl(const char* name, engine::Vec2 corner, engine::Vec2 size);
     // Where the camera shows a world point, in screen pixels.
     engine::Vec2 ScreenOf(engine::Vec3 worldPoint) const {
         const engine::Vec3 s = camera->WorldToScreenPoint(worldPoint);

@@ -10,10 +10,8 @@
 #include "platform/physanim/MuscleRig.hpp"
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/SphereCollider.hpp"
-#include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
-#include "platform/ui/UiSystem.hpp"
 
 namespace weapontest {
 namespace {
@@ -119,16 +117,7 @@ TEST_F(WhipTest, AForearmIsGrabbedShowsTheWhipPieceAndFollowsTheFingerThenTheYan
 }
 
 TEST_F(WhipTest, AFingerThatWentDownOnAButtonGrabsNothingWhereverItSlides) {
-    world.System<UiSystem>();
-    GameObject& canvas = world.CreateObject("Canvas");
-    canvas.AddComponent<RectTransform>();
-    canvas.AddComponent<Canvas>();
-    GameObject& button = world.CreateObject("Settings", &canvas.transform());
-    auto& r = button.AddComponent<RectTransform>();
-    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
-    r.sizeDelta = {110, 52};
-    r.anchoredPosition = {416, 834};
-    button.AddComponent<Image>();
+    AddHudControl("Settings", {416, 834}, {110, 52});
     characterscript* c = AddRagdoll({0, 0, 2}, "Target");
     RunUntilReady();
 
