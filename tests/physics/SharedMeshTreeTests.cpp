@@ -86,6 +86,19 @@ protected:
         RaycastHit hit;
         return Physics::Raycast(world, from, {0, -1, 0}, hit) ? hit.collider : nullptr;
     }
+    // Drops a ball of `radius` from `from` onto a plate lying at y = 0 and lets it settle for a
+    // second: it rests on the plate, and its one contact names `plate`.
+    void ExpectBallLandsOn(const Collider& plate, Vec3 from, float radius) {
+        GameObject& ball = world.CreateObject("Ball");
+        ball.transform().SetPosition(from);
+        ball.AddComponent<SphereCollider>().SetRadius(radius);
+        Body(ball);
+        auto& seen = ball.AddComponent<Seen>();
+        Steps(60);
+        EXPECT_NEAR(ball.transform().position().y, radius, 0.05f) << "it rests on " << plate.gameObject().name;
+        ASSERT_EQ(seen.others.size(), 1u);
+        EXPECT_EQ(seen.others[0], &plate);
+    }
 };
 
 TEST_F(SharedMeshTreeTests, PlatesOfOneMeshShareATreeAndEachAnswersForItself) {
@@ -99,15 +112,7 @@ TEST_F(SharedMeshTreeTests, PlatesOfOneMeshShareATreeAndEachAnswersForItself) {
     EXPECT_EQ(HitBelow({0, 2, 0}), nullptr) << "between the plates";
 
     // A ball lands on B: the contact names B, not the plate whose collider made the tree first.
-    GameObject& ball = world.CreateObject("Ball");
-    ball.transform().SetPosition({3, 1, 0});
-    ball.AddComponent<SphereCollider>().SetRadius(0.25f);
-    Body(ball);
-    auto& seen = ball.AddComponent<Seen>();
-    Steps(60);
-    EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.05f) << "it rests on B";
-    ASSERT_EQ(seen.others.size(), 1u);
-    EXPECT_EQ(seen.others[0], &b);
+    ExpectBallLandsOn(b, {3, 1, 0}, 0.25f);
 }
 
 TEST_F(SharedMeshTreeTests, PartsOfAMovedBodyShareATreeAndEachNamesItsPart) {
@@ -125,15 +130,7 @@ TEST_F(SharedMeshTreeTests, PartsOfAMovedBodyShareATreeAndEachNamesItsPart) {
     EXPECT_EQ(physics().meshTreeCount(), 1);
 
     // A ball lands on the right-hand plate: its contact names that part.
-    GameObject& ball = world.CreateObject("Ball");
-    ball.transform().SetPosition({2, 1, 0});
-    ball.AddComponent<SphereCollider>().SetRadius(0.2f);
-    Body(ball);
-    auto& seen = ball.AddComponent<Seen>();
-    Steps(60);
-    EXPECT_NEAR(ball.transform().position().y, 0.2f, 0.05f) << "it rests on the plate";
-    ASSERT_EQ(seen.others.size(), 1u);
-    EXPECT_EQ(seen.others[0], parts[1]);
+    ExpectBallLandsOn(*parts[1], {2, 1, 0}, 0.2f);
 }
 
 TEST_F(SharedMeshTreeTests, HandingAColliderTheTrianglesItHasKeepsItsMesh) {
