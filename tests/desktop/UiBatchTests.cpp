@@ -1,3 +1,4 @@
+#include "frontends/desktop/SpriteArt.hpp"
 #include "frontends/desktop/UiRenderer.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
 
 using namespace ragdoll::desktop;
@@ -142,6 +145,26 @@ TEST_F(UiBatchTest, PicturesAreDrawnInsideTheirImagesAndUnknownSpritesStayPlainC
         EXPECT_LE(y1, r.yMax() + 0.5f) << sprite;
         EXPECT_GT((x1 - x0) * (y1 - y0), r.width * r.height * (icon ? 0.15f : 0.9f)) << sprite << " fills its image";
     }
+}
+
+// The pictures are drawn again every frame into a batch that keeps its room: each comes out as
+// a fresh batch would draw it, frame after frame and at another size.
+TEST_F(UiBatchTest, APictureDrawnAgainComesOutAsAFreshBatchDrawsIt) {
+    auto expectSame = [](const UiBatch& kept, const UiBatch& fresh, const std::string& what) {
+        ASSERT_EQ(kept.vertices().size(), fresh.vertices().size()) << what;
+        EXPECT_EQ(std::memcmp(kept.vertices().data(), fresh.vertices().data(), fresh.vertices().size() * sizeof(UiVertex)), 0)
+            << what;
+    };
+    UiBatch kept(*font);
+    for (const char* sprite : {"PumpGun", "Pistol", "ModeKick", "ModeWeb", "ModeCannon", "ModeFlame", "ModeShuriken"})
+        for (const Rect& r : {Rect{50, 60, 220, 160}, Rect{50, 60, 220, 160}, Rect{10, 20, 96, 64}}) {
+            const Color tint(0.8f, 0.84f, 0.9f);
+            UiBatch fresh(*font);
+            ASSERT_TRUE(AddSpriteArt(fresh, sprite, r, tint)) << sprite;
+            kept.Clear();
+            AddSpriteArt(kept, sprite, r, tint);
+            expectSame(kept, fresh, std::string(sprite) + " at " + std::to_string(r.width) + " wide");
+        }
 }
 
 // Text layouts are kept from frame to frame; a label drawn again after any change must come out

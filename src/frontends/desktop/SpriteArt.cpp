@@ -4,9 +4,10 @@
 #include "platform/math/Mathf.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <initializer_list>
-#include <vector>
 
 namespace ragdoll::desktop {
 
@@ -34,19 +35,25 @@ public:
     void Round(float x, float y, float w, float h, float r, Color c) {
         batch_.AddRoundedRect({At(x, y).x, At(x, y).y, w * scale_, h * scale_}, r * scale_, Tinted(c));
     }
+    // The outlines are built on the stack: the pictures are drawn again every frame, and a
+    // steady frame allocates nothing for them.
     void Circle(float cx, float cy, float r, Color c, int steps = 20) {
-        std::vector<Vec2> fan{At(cx, cy)};
+        assert(steps >= 2 && static_cast<size_t>(steps) + 2 <= kMaxCorners);
+        std::array<Vec2, kMaxCorners> fan;
+        fan[0] = At(cx, cy);
         for (int i = 0; i <= steps; ++i) {
             const float a = static_cast<float>(i) / static_cast<float>(steps) * 2 * engine::Mathf::PI;
-            fan.push_back(At(cx + std::cos(a) * r, cy + std::sin(a) * r));
+            fan[static_cast<size_t>(i) + 1] = At(cx + std::cos(a) * r, cy + std::sin(a) * r);
         }
-        batch_.AddFan(fan, Tinted(c));
+        batch_.AddFan({fan.data(), static_cast<size_t>(steps) + 2}, Tinted(c));
     }
     // A convex polygon, its corners in order.
     void Poly(std::initializer_list<Vec2> corners, Color c) {
-        std::vector<Vec2> fan;
-        for (Vec2 p : corners) fan.push_back(At(p.x, p.y));
-        batch_.AddFan(fan, Tinted(c));
+        assert(corners.size() <= kMaxCorners);
+        std::array<Vec2, kMaxCorners> fan;
+        size_t n = 0;
+        for (Vec2 p : corners) fan[n++] = At(p.x, p.y);
+        batch_.AddFan({fan.data(), n}, Tinted(c));
     }
     // A straight stroke of `width` from a to b.
     void Line(Vec2 a, Vec2 b, float width, Color c) {
@@ -58,6 +65,7 @@ public:
     }
 
 private:
+    static constexpr size_t kMaxCorners = 24; // a circle's centre and its 20 steps, closed
     UiBatch& batch_;
     Color tint_;
     float scale_ = 1;

@@ -156,7 +156,7 @@ void UiBatch::AddRoundedRect(const Rect& r, float radius, Color c) {
     AddFan(fan, c);
 }
 
-void UiBatch::AddFan(const std::vector<Vec2>& fan, Color c) {
+void UiBatch::AddFan(std::span<const Vec2> fan, Color c) {
     if (c.a <= 0) return;
     for (size_t i = 2; i < fan.size(); ++i) Tri(fan[0], fan[i - 1], fan[i], c);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/UiElement.hpp"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace ragdoll::desktop {
@@ -49,7 +50,8 @@ public:
 
     void AddRect(const engine::Rect& r, engine::Color c);
     void AddRoundedRect(const engine::Rect& r, float radius, engine::Color c);
-    void AddFan(const std::vector<engine::Vec2>& fan, engine::Color c);
+    // A convex polygon as a fan around its first point.
+    void AddFan(std::span<const engine::Vec2> fan, engine::Color c);
     // Returns the layout, for the caret; it holds until the next AddText.
     const TextLayout& AddText(std::string_view text, const engine::Rect& box, float pixelSize,
                               engine::TextAnchor alignment, engine::Color c);
