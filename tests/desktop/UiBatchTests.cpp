@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace ragdoll::desktop;
 using engine::Color;
@@ -272,6 +273,50 @@ TEST_F(UiBatchTest, ShapesAndTextAreDrawnInRunsInTheirOrder) {
     ASSERT_EQ(row.runs().size(), 3u);
     EXPECT_FALSE(row.runs()[2].textured) << "after the names it covers";
     EXPECT_NEAR(Extent(row, over.color).x, 300, 0.01f);
+}
+
+// Only a panel that paints every pixel of the screen at full alpha hides what is under it: a
+// panel a little see-through (the mode screen's), a pixel short, or with rounded corners leaves
+// some of the 3D view to see.
+TEST_F(UiBatchTest, OnlyAnOpaquePanelOverTheWholeScreenHidesWhatIsUnder) {
+    const Rect screen{0, 0, 540, 960};
+    engine::Image plain, card;
+    card.sprite = "Panel"; // drawn by code as a rounded card
+    engine::Text hud;
+    hud.text = "Level 3";
+    hud.fontSize = 30;
+    auto panel = [&](const Rect& r, float alpha, engine::Image& img) {
+        engine::UiElement e = Element(r);
+        e.image = &img;
+        e.color = Color(0.07f, 0.08f, 0.12f, alpha);
+        return e;
+    };
+    engine::UiElement label = Element({100, 800, 340, 80});
+    label.label = &hud;
+    struct Case {
+        const char* what;
+        std::vector<engine::UiElement> elements;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"an opaque panel over the screen", {panel(screen, 1, plain)}, true},
+        {"under a label and over one", {label, panel(screen, 1, plain), label}, true},
+        {"the canvas's rounding, under a quarter pixel", {panel({-0.1f, 0.2f, 540.05f, 959.75f}, 1, plain)}, true},
+        {"larger than the screen", {panel({-20, -20, 580, 1000}, 1, plain)}, true},
+        {"97% opaque", {panel(screen, 0.97f, plain)}, false},
+        {"a pixel short at the top", {panel({0, 0, 540, 959}, 1, plain)}, false},
+        {"rounded corners", {panel(screen, 1, card)}, false},
+        {"two halves", {panel({0, 0, 540, 480}, 1, plain), panel({0, 480, 540, 480}, 1, plain)}, false},
+        {"nothing but a label", {label}, false},
+    };
+    UiBatch b(*font);
+    for (const Case& c : cases) {
+        b.Clear();
+        b.Add(c.elements, 0, nullptr);
+        EXPECT_EQ(b.CoversOpaquely(screen), c.hides) << c.what;
+    }
+    b.Clear();
+    EXPECT_FALSE(b.CoversOpaquely(screen)) << "a new frame starts with nothing over the screen";
 }
 
 // Light text on a button gets a dark drop shadow under it, for contrast on bright colours.

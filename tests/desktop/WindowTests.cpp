@@ -10,6 +10,8 @@
 #include "platform/core/World.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/render/RenderSystem.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiSystem.hpp"
 
 #include "platform/render/SkinnedMeshRenderer.hpp"
@@ -270,6 +272,51 @@ TEST_F(WindowTest, TheRenderTimeIsMeasuredByPass) {
     ASSERT_EQ(flat.frames, 20) << flat.error;
     EXPECT_EQ(ms(flat, RenderPass::Shadow), 0) << "no shadow map drawn";
     EXPECT_GT(ms(flat, RenderPass::Scene), 0);
+}
+
+// A UI panel that paints the whole screen at full alpha hides the 3D view: the view is not drawn,
+// and the frame is the panel's colour in every pixel, as it would be over the view. A little
+// see-through, the panel shows the view, and it is drawn.
+TEST_F(WindowTest, TheSceneIsNotDrawnUnderAnOpaquePanelOverTheWholeScreen) {
+    engine::GameObject* canvas = world.Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    engine::GameObject& panel = world.CreateObject("Cover", &canvas->transform());
+    auto& rect = panel.AddComponent<engine::RectTransform>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 1};
+    rect.sizeDelta = {0, 0};
+    auto& image = panel.AddComponent<engine::Image>();
+    image.color = Color(0.2f, 0.4f, 0.6f); // 51, 102, 153 of 255
+    image.raycastTarget = false;
+
+    DesktopOptions o;
+    o.frames = 20;
+    o.frameRateCap = 0;
+    o.screenshot = folder / "covered.png";
+    DesktopResult covered = Run(o);
+    SKIP_WITHOUT_WINDOW(covered);
+    ASSERT_TRUE(covered.screenshotWritten) << covered.error;
+    auto ms = [](const DesktopResult& r, RenderPass p) { return r.passMs[static_cast<size_t>(p)]; };
+    for (RenderPass p : {RenderPass::Shadow, RenderPass::Scene, RenderPass::Effects})
+        EXPECT_EQ(ms(covered, p), 0) << RenderPassName(p) << " not drawn";
+    EXPECT_GT(ms(covered, RenderPass::Ui), 0);
+    // Pixels, of every pixel, that are not the opaque panel's colour.
+    auto notPanel = [](const Picture& pic) {
+        size_t others = 0;
+        for (size_t i = 0; i + 2 < pic.rgb.size(); i += 3)
+            if (pic.rgb[i] != 51 || pic.rgb[i + 1] != 102 || pic.rgb[i + 2] != 153) ++others;
+        return pic.rgb.empty() ? 1.0 : static_cast<double>(others) / static_cast<double>(pic.rgb.size() / 3);
+    };
+    Picture pic = Picture::Load(folder / "covered.png");
+    ASSERT_EQ(pic.width, 540);
+    EXPECT_EQ(notPanel(pic), 0.0);
+
+    image.color = Color(0.2f, 0.4f, 0.6f, 0.97f);
+    o.screenshot = folder / "see-through.png";
+    DesktopResult seeThrough = Run(o);
+    ASSERT_TRUE(seeThrough.opened && seeThrough.screenshotWritten) << seeThrough.error;
+    EXPECT_GT(ms(seeThrough, RenderPass::Scene), 0);
+    EXPECT_GT(notPanel(Picture::Load(folder / "see-through.png")), 0.5) << "the view shows through";
 }
 
 TEST(WindowWithoutDisplay, ReportsInsteadOfCrashing) {

@@ -274,14 +274,25 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         const double updated = Now();
 
         passTimer.BeginFrame();
-        passTimer.Mark(RenderPass::Scene);
-        scene.Draw(render.renderList(), fbW, fbH);
-        // The UI's pass counts its layout and batching on the CPU as well as its drawing.
+        // The UI's pass counts its layout and batching on the CPU as well as its drawing. It is
+        // batched before the 3D view is drawn: under an opaque panel over the whole screen (the
+        // splash, the loading screen) none of the view would show, so it is not drawn.
         passTimer.Mark(RenderPass::Ui);
         ui.CollectVisible(elements);
         const engine::InputField* focused = ui.focusedInputField();
         batch.Clear();
         batch.Add(elements, updated - start, focused ? focused->textComponent.get() : nullptr);
+        const bool sceneHidden = batch.CoversOpaquely({0, 0, static_cast<float>(fbW), static_cast<float>(fbH)});
+        if (!sceneHidden) {
+            passTimer.Mark(RenderPass::Scene);
+            scene.Draw(render.renderList(), fbW, fbH);
+            passTimer.Mark(RenderPass::Ui);
+        } else {
+            // Cleared all the same, though the panel paints every pixel: the software renderer
+            // then starts each tile fresh instead of reading the last frame's pixels back.
+            glDisable(GL_SCISSOR_TEST);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         uiRenderer.Draw(batch, fbW, fbH, fbW, fbH);
         const double drawn = Now();
 
@@ -295,7 +306,7 @@ DesktopResult RunDesktop(engine::World& world, const DesktopOptions& o, const De
         }
         const auto& rs = render.stats();
         info.meshDraws = rs.meshDraws;
-        info.triangles = scene.stats().triangles; // as drawn (coarse meshes where small), the scene pass
+        info.triangles = sceneHidden ? 0 : scene.stats().triangles; // as drawn (coarse meshes where small), the scene pass
         info.lines = rs.lines;
         info.particles = rs.particles;
         info.uiElements = static_cast<int>(elements.size());

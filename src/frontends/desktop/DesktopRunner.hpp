@@ -1,8 +1,9 @@
 #pragma once
 // The desktop front end: an SDL2 window with an OpenGL 3.3 core context that shows a world.
 // Each frame it feeds the mouse to the input system as the touch (left button down, drag, up),
-// steps the world by the real time since the last frame, draws the render list and the UI,
-// and waits out the rest of the frame at the application's frame-rate cap.
+// steps the world by the real time since the last frame, draws the render list (not when an
+// opaque UI panel hides the whole screen) and the UI, and waits out the rest of the frame at the
+// application's frame-rate cap.
 //
 //   DesktopOptions options;            // 540 x 960, resizable
 //   DesktopResult r = RunDesktop(world, options);
@@ -58,7 +59,7 @@ struct DesktopResult {
     double averageFps = 0;
     bool screenshotWritten = false;
     // Each pass's drawing time in milliseconds a frame (RenderPass order), smoothed over the
-    // measured frames; < 0 when none was measured.
+    // measured frames; < 0 when none was measured, 0 for a pass that drew nothing.
     std::array<double, kRenderPassCount> passMs{-1, -1, -1, -1, -1};
     // Milliseconds a frame on average before the wait for the frame-rate cap: the game's update,
     // the drawing (the swap included: on a software renderer the pixels are drawn when the frame

@@ -56,7 +56,17 @@ void UiBatch::Clear() {
     vertices_.clear();
     runs_.clear();
     flat_ = true;
+    opaqueCover_ = {};
     texts_.EndFrame();
+}
+
+bool UiBatch::CoversOpaquely(const Rect& area) const {
+    // A pixel is drawn when its centre is inside: a quarter of a pixel short of an edge still
+    // covers the pixels along it, whatever rounding the rectangle's corners went through.
+    constexpr float kSlack = 0.25f;
+    const Rect& c = opaqueCover_;
+    return c.width > 0 && c.height > 0 && c.x <= area.x + kSlack && c.y <= area.y + kSlack &&
+           c.xMax() >= area.xMax() - kSlack && c.yMax() >= area.yMax() - kSlack;
 }
 
 void UiBatch::Put(bool textured, const UiVertex* v, size_t count) {
@@ -126,6 +136,8 @@ void UiBatch::Tri(Vec2 a, Vec2 b, Vec2 c, Color col) {
 
 void UiBatch::AddRect(const Rect& r, Color c) {
     if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    // Blended at full alpha, its pixels are its colour whatever was under them.
+    if (c.a >= 1 && r.width * r.height > opaqueCover_.width * opaqueCover_.height) opaqueCover_ = r;
     Vec2 a{r.x, r.y}, b{r.xMax(), r.y}, d{r.xMax(), r.yMax()}, e{r.x, r.yMax()};
     Tri(a, b, d, c);
     Tri(a, d, e, c);

@@ -43,6 +43,9 @@ public:
     const std::vector<UiVertex>& vertices() const;
     const std::vector<UiRun>& runs() const;
     const TextLayoutCache& textLayouts() const { return texts_; }
+    // True when one opaque rectangle of the batch holds every pixel of `area`: nothing drawn
+    // there before the UI (the 3D view) can show.
+    bool CoversOpaquely(const engine::Rect& area) const;
 
     // `time` drives the caret's blink; `focusedText` is the label of the focused text input.
     void Add(const std::vector<engine::UiElement>& elements, double time, const engine::Text* focusedText);
@@ -78,6 +81,10 @@ private:
     mutable std::vector<UiVertex> vertices_;
     mutable std::vector<UiRun> runs_;
     mutable bool flat_ = true;
+    // The largest opaque rectangle added: a full-screen panel. Only the largest is kept, so a
+    // bigger one elsewhere can hide one that covers the screen; that costs a frame its 3D view
+    // drawn for nothing, never a wrong pixel.
+    engine::Rect opaqueCover_;
     std::vector<engine::Vec2> fan_; // a rounded rectangle's outline, reused
     std::vector<UiVertex> quads_;   // a text's glyphs, reused
 };
