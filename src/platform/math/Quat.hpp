@@ -40,7 +40,9 @@ struct Quat {
     bool IsFinite() const;
     void ToAngleAxis(float& degrees, Vec3& axis) const;
 
-    constexpr Quat operator*(Quat b) const {
+    // Always inlined: out of line, a product (16 multiplies) costs as much again in moving the
+    // two quaternions through registers, and the per-step pose code does thousands.
+    [[gnu::always_inline]] constexpr Quat operator*(Quat b) const {
         return {w * b.x + x * b.w + y * b.z - z * b.y, w * b.y - x * b.z + y * b.w + z * b.x,
                 w * b.z + x * b.y - y * b.x + z * b.w, w * b.w - x * b.x - y * b.y - z * b.z};
     }
