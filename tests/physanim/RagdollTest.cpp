@@ -83,6 +83,22 @@ TEST(Ragdoll, LettingGoOfThePinsDropsAStandingBody) {
     EXPECT_LT(ragdolltest::WorstJointGap(r), 0.05f);
 }
 
+TEST(Ragdoll, PinnedHipsTurnWithTheAnimatedCharacter) {
+    // The hips have no joint: their pin turns them. Floating, with only the hips pinned, nothing
+    // else can.
+    RagdollWorld w;
+    Physics::SetGravity(w.world, Vec3::Zero());
+    RagdollParts r = w.Spawn({0, 2, 0}, "Idle");
+    for (int i = 1; i < kPhysicalBoneCount; ++i) r.rig->muscles[static_cast<size_t>(i)].props.pinWeight = 0;
+    w.Run(0.5f);
+    r.animator->transform().SetRotation(Quat::Euler({0, 90, 0}));
+    w.Run(1.5f);
+    auto& hips = *r.bones[0]->GetComponent<Rigidbody>();
+    const Quat animated = r.rig->muscles[0].target->rotation() * r.rig->rest(0).targetToBody;
+    EXPECT_LT(Quat::Angle(hips.rotation(), animated), 5.0f);
+    EXPECT_LT(hips.angularVelocity().Length(), 0.5f) << "and stay there";
+}
+
 TEST(Ragdoll, MusclesAloneTurnEveryJointToTheAnimatedPose) {
     RagdollWorld w;
     Physics::SetGravity(w.world, Vec3::Zero());

@@ -396,13 +396,22 @@ void MuscleRig::PinMuscle(const Muscle& m, MuscleState& s, const BodyState& body
 
     if (s.rest.parent < 0 && !m.joint) {
         // The root has no joint to turn it: pin its rotation too.
-        Quat err = target.body * rb.rotation().Inverse();
+        Quat rotation;
+        Vec3 spinNow;
+        const bool listed = body.place >= 0 && physics_->StepBodySpin(body.place, placesRevision_, rotation, spinNow);
+        if (!listed) {
+            rotation = rb.rotation();
+            spinNow = rb.angularVelocity();
+        }
+        Quat err = target.body * rotation.Inverse();
         if (err.w < 0) err = {-err.x, -err.y, -err.z, -err.w};
         float angle;
         Vec3 axis;
         err.ToAngleAxis(angle, axis);
         Vec3 spin = angle > 1e-3f ? axis.Normalized() * (angle * Mathf::Deg2Rad / tau) : Vec3::Zero();
-        rb.AddTorque((spin - rb.angularVelocity()) * w, ForceMode::VelocityChange);
+        Vec3 spinChange = (spin - spinNow) * w;
+        if (!listed || !physics_->StepBodySpinChange(body.place, placesRevision_, spinChange))
+            rb.AddTorque(spinChange, ForceMode::VelocityChange);
     }
 }
 

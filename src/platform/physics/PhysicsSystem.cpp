@@ -100,6 +100,27 @@ bool PhysicsSystem::StepBodyVelocityChange(int place, uint64_t revision, Vec3 ch
     return true;
 }
 
+bool PhysicsSystem::StepBodySpin(int place, uint64_t revision, Quat& rotation, Vec3& angularVelocity) const {
+    const Impl& s = *impl_;
+    if (!s.bodyStepsCurrent || revision != s.bodyStepsRevision || place < 0) return false;
+    const btRigidBody& b = *s.bodySteps[static_cast<size_t>(place)].body;
+    rotation = physics_detail::FromBt(b.getWorldTransform().getRotation()).Normalized();
+    angularVelocity = physics_detail::FromBt(b.getAngularVelocity());
+    return true;
+}
+
+bool PhysicsSystem::StepBodySpinChange(int place, uint64_t revision, Vec3 change) {
+    const Impl& s = *impl_;
+    if (!s.bodyStepsCurrent || revision != s.bodyStepsRevision || place < 0) return false;
+    const physics_detail::BodyStep& step = s.bodySteps[static_cast<size_t>(place)];
+    // As Rigidbody::AddTorque(change, ForceMode::VelocityChange) does it.
+    if (step.kinematic || !change.IsFinite()) return true;
+    btRigidBody& b = *step.body;
+    b.activate(true);
+    b.setAngularVelocity(b.getAngularVelocity() + physics_detail::ToBt(change) * b.getAngularFactor());
+    return true;
+}
+
 int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsSystem::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
 int PhysicsSystem::meshTreeCount() const { return static_cast<int>(impl_->meshCache.liveCount()); }

@@ -81,6 +81,10 @@ public:
     // Rigidbody::AddForce(change, ForceMode::VelocityChange) on it; false (and nothing done)
     // when the list changed since.
     bool StepBodyVelocityChange(int place, uint64_t revision, Vec3 change);
+    // Rigidbody::rotation() and angularVelocity(), and AddTorque(change, ForceMode::VelocityChange),
+    // the same way.
+    bool StepBodySpin(int place, uint64_t revision, Quat& rotation, Vec3& angularVelocity) const;
+    bool StepBodySpinChange(int place, uint64_t revision, Vec3 change);
 
     const PhysicsStepTimes& stepTimes() const;
     void ResetStepTimes();
