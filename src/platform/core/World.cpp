@@ -1,5 +1,6 @@
 #include "platform/core/World.hpp"
 #include "platform/core/Log.hpp"
+#include "platform/core/Prefetch.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -474,6 +475,18 @@ void World::RunPendingStarts() {
     }
 }
 
+void World::RunUpdates(const std::vector<Ref<Component>>& list, void (Component::*update)()) {
+    // Components lie apart and each one's update is short: the one two places on is asked for
+    // while this one runs (its first lines, where the base's flags and most of a behaviour's
+    // own fields are). Components added during the pass start next time.
+    constexpr size_t kAhead = 2;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) Prefetch(list[i + kAhead].Identity(), 4);
+        if (Component* c = list[i].get(); c && c->started_ && c->enableCalled_) (c->*update)();
+    }
+}
+
 void World::RunFixedSteps() {
     time_.fixedStepsThisFrame = 0;
     fixedAccumulator_ += time_.deltaTime;
@@ -485,9 +498,7 @@ void World::RunFixedSteps() {
         time_.deltaTime = time_.fixedDeltaTime;
         time_.fixedTime += step;
         RunPendingStarts();
-        size_t n = fixedUpdateList_.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = fixedUpdateList_[i].get(); c && c->started_ && c->enableCalled_) c->FixedUpdate();
+        RunUpdates(fixedUpdateList_, &Component::FixedUpdate);
         ForEachSystem([&](WorldSystem& s) { s.OnFixedStep(time_.fixedDeltaTime); });
         routines_.ResumeFixedStepWaits(time_);
         time_.inFixedStep = false;
@@ -513,17 +524,13 @@ void World::Step(double realSeconds) {
     mainThread_.Drain(time_.unscaledTime);
     RunPendingStarts();
 
-    size_t n = frameUpdateList_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = frameUpdateList_[i].get(); c && c->started_ && c->enableCalled_) c->Update();
+    RunUpdates(frameUpdateList_, &Component::Update);
 
     routines_.ResumeFrameWaits(time_);
     invoker_.RunDue(time_.time);
     ForEachSystem([&](WorldSystem& s) { s.OnUpdate(); });
 
-    n = lateUpdateList_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = lateUpdateList_[i].get(); c && c->started_ && c->enableCalled_) c->LateUpdate();
+    RunUpdates(lateUpdateList_, &Component::LateUpdate);
 
     ForEachSystem([&](WorldSystem& s) { s.OnAnimate(); });
     ForEachSystem([&](WorldSystem& s) { s.OnRender(); });

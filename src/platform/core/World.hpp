@@ -187,6 +187,8 @@ private:
     void ForEachSystem(Fn&& fn);
     void RunPendingStarts();
     void RunFixedSteps();
+    // Runs `update` on each started, enabled component of `list` (as long as it was when the pass began).
+    void RunUpdates(const std::vector<Ref<Component>>& list, void (Component::*update)());
     void ProcessDestruction();
     void CompactLists();
     void DestroyNow(GameObject& object);
