@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <functional>
 
 using namespace engine;
@@ -259,6 +262,40 @@ TEST(Lifecycle, CallbackListCallsBoundMethodsAndListeners) {
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(log->Contains("missing"));
     (void)p;
+}
+
+TEST(Lifecycle, CallbackListRunsWhatItHeldWhenInvokedWhateverItsCallbacksDo) {
+    Journal j;
+    World world;
+    GameObject& go = world.CreateObject("go");
+    AddProbe(go, j, "p");
+    CallbackList list, other;
+    list.bindings.push_back({Ref<Object>(&go), "Probe", "Ping", {}});
+    std::vector<std::string> order;
+    // The first listener empties the list, adds to it and invokes another list, which invokes
+    // this one again; the outer invocation still runs what it held when it started.
+    bool nested = false;
+    list.AddListener([&] {
+        order.push_back("first");
+        list.RemoveAllListeners();
+        list.bindings.clear();
+        list.AddListener([&] { order.push_back("added"); });
+        if (!nested) {
+            nested = true;
+            other.Invoke();
+        }
+    });
+    list.AddListener([&] { order.push_back("second"); });
+    other.AddListener([&] {
+        order.push_back("other");
+        list.Invoke();
+    });
+    list.Invoke();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "other", "added", "second"}));
+    EXPECT_EQ(j.Count("p.Ping"), 1) << "the binding ran once, before the list was emptied";
+    order.clear();
+    list.Invoke();
+    EXPECT_EQ(order, (std::vector<std::string>{"added"}));
 }
 
 TEST(Lifecycle, EventSubscribeAndUnsubscribe) {

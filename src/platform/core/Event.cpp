@@ -2,11 +2,43 @@
 #include "platform/core/GameObject.hpp"
 #include "platform/core/Log.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
+namespace {
+
+// What one invocation runs, copied at its start. Each thread keeps one per nesting depth and
+// refills it in place: copying a binding into one kept from an earlier invocation reuses its
+// strings' room, so a list invoked again and again allocates nothing.
+struct CallbackSnapshot {
+    std::vector<CallbackBinding> bound; // the first `boundCount` are this invocation's
+    size_t boundCount = 0;
+    std::vector<std::shared_ptr<const std::function<void()>>> listeners;
+};
+
+} // namespace
+
 void CallbackList::Invoke() const {
-    auto bound = bindings; // a callback may change the list it came from
-    for (const CallbackBinding& b : bound) {
+    thread_local std::deque<CallbackSnapshot> snapshots;
+    thread_local size_t depth = 0;
+    if (snapshots.size() <= depth) snapshots.emplace_back();
+    CallbackSnapshot& snapshot = snapshots[depth]; // a deque: deeper ones never move it
+    if (snapshot.bound.size() < bindings.size()) snapshot.bound.resize(bindings.size());
+    std::copy(bindings.begin(), bindings.end(), snapshot.bound.begin());
+    snapshot.boundCount = bindings.size();
+    snapshot.listeners.assign(listeners_.begin(), listeners_.end());
+    struct Nest {
+        size_t& depth;
+        CallbackSnapshot& snapshot;
+        Nest(size_t& d, CallbackSnapshot& s) : depth(d), snapshot(s) { ++depth; }
+        ~Nest() {
+            snapshot.listeners.clear(); // the handlers may own what their captures point to
+            --depth;
+        }
+    } nest(depth, snapshot);
+    for (size_t i = 0; i < snapshot.boundCount; ++i) {
+        const CallbackBinding& b = snapshot.bound[i];
         Object* target = b.target.get();
         if (!target) {
             Log::Warning("Callback '", b.method, "' skipped: its target is missing");
@@ -28,8 +60,7 @@ void CallbackList::Invoke() const {
         }
         CallMethod(*component, b.method, b.arg);
     }
-    auto listeners = listeners_;
-    for (auto& fn : listeners) fn();
+    for (const auto& fn : snapshot.listeners) (*fn)();
 }
 
 bool FieldCodec<CallbackList>::Read(const nlohmann::json& j, CallbackList& out, FieldReadContext& ctx) {

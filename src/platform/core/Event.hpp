@@ -67,15 +67,16 @@ class CallbackList {
 public:
     std::vector<CallbackBinding> bindings;
 
-    void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+    void AddListener(std::function<void()> fn) { listeners_.push_back(std::make_shared<const std::function<void()>>(std::move(fn))); }
     void RemoveAllListeners() { listeners_.clear(); }
     size_t listenerCount() const { return listeners_.size(); }
     // Bound methods first, in content order, then code listeners. Missing targets are skipped
-    // with a warning.
+    // with a warning. A callback may change the list it came from or invoke lists itself: the
+    // bindings and listeners there when the invocation starts are the ones that run.
     void Invoke() const;
 
 private:
-    std::vector<std::function<void()>> listeners_;
+    std::vector<std::shared_ptr<const std::function<void()>>> listeners_;
 };
 
 // [{"target": "#door", "component": "Door", "method": "Open", "arg": 2}, ...]
