@@ -149,6 +149,12 @@ TEST(ImageFill, FilledGeometry) {
         EXPECT_NEAR(fan[i].x, expected[i].x, 1e-3f) << i;
         EXPECT_NEAR(fan[i].y, expected[i].y, 1e-3f) << i;
     }
+    // A full one passes all four corners and ends where it began: the most points a fan holds.
+    img.SetFillAmount(1);
+    fan = img.RadialFan({0, 0, 100, 100});
+    ASSERT_EQ(fan.size(), Image::Fan::kMaxPoints);
+    EXPECT_NEAR(fan[6].x, fan[1].x, 1e-3f);
+    EXPECT_NEAR(fan[6].y, fan[1].y, 1e-3f);
     img.SetFillAmount(0);
     EXPECT_TRUE(img.RadialFan({0, 0, 100, 100}).empty());
     EXPECT_FALSE(img.showsAnything());

@@ -5,6 +5,7 @@
 #include "platform/ui/SpriteTable.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace engine {
@@ -64,9 +65,10 @@ Rect Image::FilledRect(const Rect& r) const {
     return r;
 }
 
-std::vector<Vec2> Image::RadialFan(const Rect& r) const {
+Image::Fan Image::RadialFan(const Rect& r) const {
+    Fan fan;
     float f = type == ImageType::Filled ? fillAmount() : 1.0f;
-    if (f <= 0 || r.width <= 0 || r.height <= 0) return {};
+    if (f <= 0 || r.width <= 0 || r.height <= 0) return fan;
     const Vec2 c = r.Center();
     const float hw = r.width * 0.5f, hh = r.height * 0.5f;
     static constexpr float kOriginAngle[] = {-90, 0, 90, 180}; // bottom, right, top, left
@@ -83,23 +85,29 @@ std::vector<Vec2> Image::RadialFan(const Rect& r) const {
     };
 
     // The rectangle's corners passed on the way, as sweep distances from the origin.
-    std::vector<float> stops{0};
+    std::array<float, Fan::kMaxPoints - 1> stops{};
+    size_t stopCount = 0;
+    stops[stopCount++] = 0;
     const float cornerAngle = std::atan2(hh, hw) * Mathf::Rad2Deg;
     for (float corner : {cornerAngle, 180 - cornerAngle, 180 + cornerAngle, 360 - cornerAngle}) {
         float s = Mathf::Repeat360(dir * (corner - start));
-        if (s > 0 && s < sweep) stops.push_back(s);
+        if (!(s > 0 && s < sweep)) continue;
+        // Kept in order as they come (at most four).
+        size_t at = stopCount++;
+        for (; at > 0 && stops[at - 1] > s; --at) stops[at] = stops[at - 1];
+        stops[at] = s;
     }
-    std::sort(stops.begin(), stops.end());
-    stops.push_back(sweep);
+    stops[stopCount++] = sweep;
 
-    std::vector<Vec2> fan{c};
-    for (float s : stops) {
-        Vec2 p = edgePoint(s);
+    fan.points[fan.count++] = c;
+    for (size_t i = 0; i < stopCount; ++i) {
+        Vec2 p = edgePoint(stops[i]);
         // Corners come out exactly on the corner; snap away float noise.
         p.x = std::clamp(p.x, r.x, r.x + r.width);
         p.y = std::clamp(p.y, r.y, r.y + r.height);
-        fan.push_back(p);
+        fan.points[fan.count++] = p;
     }
+    assert(fan.count <= Fan::kMaxPoints);
     return fan;
 }
 

@@ -6,6 +6,8 @@
 #include "platform/math/Rect.hpp"
 #include "platform/ui/Graphic.hpp"
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,8 +53,18 @@ public:
     // The part of `r` a horizontal or vertical fill covers (all of `r` when not filled).
     Rect FilledRect(const Rect& r) const;
     // A radial fill as a triangle fan: the centre, then points along the rectangle's edge from
-    // the origin through the swept angle. Empty when nothing is filled.
-    std::vector<Vec2> RadialFan(const Rect& r) const;
+    // the origin through the swept angle (the corners passed on the way among them). Empty when
+    // nothing is filled. Held in place: a filled dial redrawn every frame allocates nothing.
+    struct Fan {
+        static constexpr size_t kMaxPoints = 7; // centre, origin, four corners, end
+        std::array<Vec2, kMaxPoints> points{};
+        size_t count = 0;
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        const Vec2& operator[](size_t i) const { return points[i]; }
+        operator std::span<const Vec2>() const { return {points.data(), count}; }
+    };
+    Fan RadialFan(const Rect& r) const;
     // Whether the image shows anything at its fill amount.
     bool showsAnything() const { return type != ImageType::Filled || fillAmount() > 0; }
 
