@@ -302,20 +302,32 @@ json KickAllocations() {
             {"level_builds", loads}};
 }
 
-// The engine-over-Bullet ratios of ragdoll_bench's standing ragdolls, 1, 10 and 50 of them.
+// The engine-over-Bullet ratios of ragdoll_bench's standing ragdolls, 1, 10 and 50 of them,
+// with the counters that say where a ratio comes from and how busy the machine was.
+struct Overhead {
+    double ratio = -1;
+    double bareMsPerStep = -1; // bare Bullet's step: it moves with the machine's load
+    double ownShare = -1;      // the engine's own work over a bare step
+    double bulletRatio = -1;   // Bullet's step inside the engine over the bare one
+};
+
 class CollectingReporter final : public benchmark::BenchmarkReporter {
 public:
-    std::map<std::string, double> ratios;
+    std::map<std::string, Overhead> runs;
     bool ReportContext(const Context&) override { return true; }
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("ratio");
-            if (it != r.counters.end()) ratios[r.benchmark_name()] = it->second.value;
+    void ReportRuns(const std::vector<Run>& reported) override {
+        for (const Run& r : reported) {
+            auto counter = [&](const char* key) {
+                auto it = r.counters.find(key);
+                return it != r.counters.end() ? it->second.value : -1.0;
+            };
+            if (counter("ratio") < 0) continue;
+            runs[r.benchmark_name()] = {counter("ratio"), counter("bareMsPerStep"), counter("ownShare"), counter("bulletRatio")};
         }
     }
 };
 
-std::map<int, double> OverheadRatios(double minTime) {
+std::map<int, Overhead> OverheadRatios(double minTime) {
     std::string filterFlag = "--benchmark_filter=BM_RagdollEngineOverBare/(1|10|50)$";
     std::string timeFlag = "--benchmark_min_time=" + std::to_string(minTime);
     std::string name = "ragdoll-bench";
@@ -324,11 +336,11 @@ std::map<int, double> OverheadRatios(double minTime) {
     benchmark::Initialize(&argc, argv.data());
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::map<int, double> out;
-    for (auto& [benchName, ratio] : reporter.ratios) {
+    std::map<int, Overhead> out;
+    for (auto& [benchName, overhead] : reporter.runs) {
         // "BM_RagdollEngineOverBare/10/min_time:2.000"
         size_t slash = benchName.find('/');
-        if (slash != std::string::npos) out[std::atoi(benchName.c_str() + slash + 1)] = ratio;
+        if (slash != std::string::npos) out[std::atoi(benchName.c_str() + slash + 1)] = overhead;
     }
     return out;
 }
@@ -424,9 +436,11 @@ int main(int argc, char** argv) {
         figures["allocations_per_frame_kick"] = Number(kick, "per_frame");
     }
 
+    Overhead at50;
     if (runs("overhead")) {
-        std::map<int, double> ratios = OverheadRatios(quick ? 0.5 : 2.0);
-        for (int n : {1, 10, 50}) figures["frame_overhead_vs_bullet_" + std::to_string(n)] = ratios.count(n) ? ratios[n] : -1;
+        std::map<int, Overhead> overheads = OverheadRatios(quick ? 0.5 : 2.0);
+        for (int n : {1, 10, 50}) figures["frame_overhead_vs_bullet_" + std::to_string(n)] = overheads.count(n) ? overheads[n].ratio : -1;
+        if (overheads.count(50)) at50 = overheads[50];
     }
 
     struct Row {
@@ -458,6 +472,10 @@ int main(int argc, char** argv) {
         }
         std::cout << r.goal << "\n";
     }
+    if (runs("overhead") && at50.ratio >= 0)
+        std::cout << "(50 ragdolls: bare Bullet's step " << std::fixed << std::setprecision(2) << at50.bareMsPerStep
+                  << " ms, which moves with the machine's load; the engine's own work " << std::setprecision(3) << at50.ownShare
+                  << " of it, Bullet's step inside the engine " << at50.bulletRatio << " of the bare one)\n";
     if (runs("kick"))
         std::cout << "(kick frames: " << kick.value("steady_worst_frame", 0) << " allocations in the worst steady one; "
                   << std::fixed << std::setprecision(1) << kick.value("per_frame_all", 0.0) << " a frame over every frame played, "
