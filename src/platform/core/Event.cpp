@@ -8,8 +8,7 @@ namespace engine {
 
 namespace {
 
-// What one invocation runs, copied at its start. Each thread keeps one per nesting depth and
-// refills it in place: copying a binding into one kept from an earlier invocation reuses its
+// What one invocation runs, copied at its start, kept per nesting depth and refilled in place: copying a binding into one kept from an earlier invocation reuses its
 // strings' room, so a list invoked again and again allocates nothing.
 struct CallbackSnapshot {
     std::vector<CallbackBinding> bound; // the first `boundCount` are this invocation's
@@ -20,23 +19,13 @@ struct CallbackSnapshot {
 } // namespace
 
 void CallbackList::Invoke() const {
-    thread_local std::deque<CallbackSnapshot> snapshots;
-    thread_local size_t depth = 0;
-    if (snapshots.size() <= depth) snapshots.emplace_back();
-    CallbackSnapshot& snapshot = snapshots[depth]; // a deque: deeper ones never move it
+    thread_local NestedScratch<CallbackSnapshot> snapshots;
+    auto lease = snapshots.Take();
+    CallbackSnapshot& snapshot = *lease;
     if (snapshot.bound.size() < bindings.size()) snapshot.bound.resize(bindings.size());
     std::copy(bindings.begin(), bindings.end(), snapshot.bound.begin());
     snapshot.boundCount = bindings.size();
     snapshot.listeners.assign(listeners_.begin(), listeners_.end());
-    struct Nest {
-        size_t& depth;
-        CallbackSnapshot& snapshot;
-        Nest(size_t& d, CallbackSnapshot& s) : depth(d), snapshot(s) { ++depth; }
-        ~Nest() {
-            snapshot.listeners.clear(); // the handlers may own what their captures point to
-            --depth;
-        }
-    } nest(depth, snapshot);
     for (size_t i = 0; i < snapshot.boundCount; ++i) {
         const CallbackBinding& b = snapshot.bound[i];
         Object* target = b.target.get();
@@ -61,6 +50,7 @@ void CallbackList::Invoke() const {
         CallMethod(*component, b.method, b.arg);
     }
     for (const auto& fn : snapshot.listeners) (*fn)();
+    snapshot.listeners.clear(); // the handlers may own what their captures point to
 }
 
 bool FieldCodec<CallbackList>::Read(const nlohmann::json& j, CallbackList& out, FieldReadContext& ctx) {

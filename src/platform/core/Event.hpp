@@ -3,10 +3,10 @@
 // methods by name (a button's click, an animation's end, a trigger's entry).
 
 #include "platform/core/FieldCodec.hpp"
+#include "platform/core/NestedScratch.hpp"
 #include "platform/core/TypeRegistry.hpp"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,17 +31,11 @@ public:
     // from a snapshot whose storage each thread keeps per nesting depth (no allocation per call,
     // and safe when a handler ends the event's owner).
     void Invoke() const {
-        thread_local std::deque<std::vector<std::shared_ptr<const std::function<void()>>>> snapshots;
-        thread_local size_t depth = 0;
-        if (snapshots.size() <= depth) snapshots.emplace_back();
-        auto& snapshot = snapshots[depth];
+        thread_local NestedScratch<std::vector<std::shared_ptr<const std::function<void()>>>> snapshots;
+        auto lease = snapshots.Take();
+        auto& snapshot = *lease;
         snapshot.clear();
         for (const Handler& h : handlers_) snapshot.push_back(h.fn);
-        struct Nest {
-            size_t& depth;
-            explicit Nest(size_t& d) : depth(d) { ++depth; }
-            ~Nest() { --depth; }
-        } nest(depth);
         for (const auto& fn : snapshot) (*fn)();
         snapshot.clear();
     }

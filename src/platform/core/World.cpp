@@ -260,12 +260,8 @@ void World::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
 }
 
 void World::DestroyNow(GameObject& root) {
-    if (destroyDepth_ == destroyScratch_.size()) destroyScratch_.push_back(std::make_unique<DestroyScratch>());
-    DestroyScratch& scratch = *destroyScratch_[destroyDepth_++];
-    struct Leave {
-        size_t& depth;
-        ~Leave() { --depth; }
-    } leave{destroyDepth_};
+    auto lease = destroyScratch_.Take();
+    DestroyScratch& scratch = *lease;
     std::vector<GameObject*>& subtree = scratch.subtree;
     std::vector<Ref<GameObject>>& refs = scratch.refs;
     subtree.clear();

@@ -10,6 +10,7 @@
 #include "platform/core/Invoker.hpp"
 #include "platform/core/Layers.hpp"
 #include "platform/core/MainThreadQueue.hpp"
+#include "platform/core/NestedScratch.hpp"
 #include "platform/core/Random.hpp"
 #include "platform/core/RoutineScheduler.hpp"
 #include "platform/core/Time.hpp"
@@ -231,8 +232,7 @@ private:
         std::vector<Ref<GameObject>> refs;
         std::vector<GameObject*> dying; // sorted
     };
-    std::vector<std::unique_ptr<DestroyScratch>> destroyScratch_;
-    size_t destroyDepth_ = 0;
+    NestedScratch<DestroyScratch> destroyScratch_;
 
     Invoker invoker_;
     RoutineScheduler routines_;
