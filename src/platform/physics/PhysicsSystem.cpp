@@ -77,48 +77,46 @@ int PhysicsSystem::StepPlace(const Rigidbody& rb) {
     return static_cast<int>(b->stepIndex);
 }
 
+const physics_detail::BodyStep* PhysicsSystem::Impl::ListedStep(int place, uint64_t revision) const {
+    if (!bodyStepsCurrent || revision != bodyStepsRevision || place < 0) return nullptr;
+    return &bodySteps[static_cast<size_t>(place)];
+}
+
+bool PhysicsSystem::Impl::PushListed(int place, uint64_t revision, Vec3 change,
+                                     void (*add)(btRigidBody&, const btVector3&)) const {
+    const physics_detail::BodyStep* step = ListedStep(place, revision);
+    if (!step) return false;
+    // As Rigidbody's pushes: a kinematic body and a change that is not finite are ignored.
+    if (step->kinematic || !change.IsFinite()) return true;
+    step->body->activate(true);
+    add(*step->body, physics_detail::ToBt(change));
+    return true;
+}
+
+// Each does what the Rigidbody call it names does, on the body at `place`.
 bool PhysicsSystem::StepBodyMotion(int place, uint64_t revision, Vec3& position, Vec3& velocity) const {
-    const Impl& s = *impl_;
-    if (!s.bodyStepsCurrent || revision != s.bodyStepsRevision || place < 0) return false;
-    const physics_detail::BodyStep& step = s.bodySteps[static_cast<size_t>(place)];
-    // As Rigidbody::position() and velocity() compute them.
-    const btTransform& w = step.body->getWorldTransform();
-    position = physics_detail::FromBt(w.getOrigin() - w.getBasis() * physics_detail::ToBt(step.com));
-    velocity = physics_detail::FromBt(step.body->getLinearVelocity());
+    const physics_detail::BodyStep* step = impl_->ListedStep(place, revision);
+    if (!step) return false;
+    const btTransform& w = step->body->getWorldTransform();
+    position = physics_detail::FromBt(w.getOrigin() - w.getBasis() * physics_detail::ToBt(step->com));
+    velocity = physics_detail::FromBt(step->body->getLinearVelocity());
     return true;
 }
 
 bool PhysicsSystem::StepBodyVelocityChange(int place, uint64_t revision, Vec3 change) {
-    const Impl& s = *impl_;
-    if (!s.bodyStepsCurrent || revision != s.bodyStepsRevision || place < 0) return false;
-    const physics_detail::BodyStep& step = s.bodySteps[static_cast<size_t>(place)];
-    // As Rigidbody::AddForce(change, ForceMode::VelocityChange) does it.
-    if (step.kinematic || !change.IsFinite()) return true;
-    btRigidBody& b = *step.body;
-    b.activate(true);
-    b.setLinearVelocity(b.getLinearVelocity() + physics_detail::ToBt(change) * b.getLinearFactor());
-    return true;
+    return impl_->PushListed(place, revision, change, &physics_detail::AddVelocityChange);
 }
 
 bool PhysicsSystem::StepBodySpin(int place, uint64_t revision, Quat& rotation, Vec3& angularVelocity) const {
-    const Impl& s = *impl_;
-    if (!s.bodyStepsCurrent || revision != s.bodyStepsRevision || place < 0) return false;
-    const btRigidBody& b = *s.bodySteps[static_cast<size_t>(place)].body;
-    rotation = physics_detail::FromBt(b.getWorldTransform().getRotation()).Normalized();
-    angularVelocity = physics_detail::FromBt(b.getAngularVelocity());
+    const physics_detail::BodyStep* step = impl_->ListedStep(place, revision);
+    if (!step) return false;
+    rotation = physics_detail::FromBt(step->body->getWorldTransform().getRotation()).Normalized();
+    angularVelocity = physics_detail::FromBt(step->body->getAngularVelocity());
     return true;
 }
 
 bool PhysicsSystem::StepBodySpinChange(int place, uint64_t revision, Vec3 change) {
-    const Impl& s = *impl_;
-    if (!s.bodyStepsCurrent || revision != s.bodyStepsRevision || place < 0) return false;
-    const physics_detail::BodyStep& step = s.bodySteps[static_cast<size_t>(place)];
-    // As Rigidbody::AddTorque(change, ForceMode::VelocityChange) does it.
-    if (step.kinematic || !change.IsFinite()) return true;
-    btRigidBody& b = *step.body;
-    b.activate(true);
-    b.setAngularVelocity(b.getAngularVelocity() + physics_detail::ToBt(change) * b.getAngularFactor());
-    return true;
+    return impl_->PushListed(place, revision, change, &physics_detail::AddSpinChange);
 }
 
 int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }

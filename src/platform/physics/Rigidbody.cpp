@@ -188,7 +188,7 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     case ForceMode::Force: b.applyCentralForce(ToBt(force)); break;
     case ForceMode::Acceleration: b.applyCentralForce(ToBt(force * mass_)); break;
     case ForceMode::Impulse: b.applyCentralImpulse(ToBt(force)); break;
-    case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + ToBt(force) * b.getLinearFactor()); break;
+    case ForceMode::VelocityChange: AddVelocityChange(b, ToBt(force)); break;
     }
 }
 
@@ -204,7 +204,7 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     case ForceMode::Force: b.applyTorque(t); break;
     case ForceMode::Acceleration: b.applyTorque(b.getInvInertiaTensorWorld().inverse() * t); break;
     case ForceMode::Impulse: b.applyTorqueImpulse(t); break;
-    case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor()); break;
+    case ForceMode::VelocityChange: AddSpinChange(b, t); break;
     }
 }
 

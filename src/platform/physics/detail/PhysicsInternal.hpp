@@ -37,6 +37,11 @@ inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q.Normalized()), ToBt(p)); }
 
+// A velocity change, as ForceMode::VelocityChange applies it (the body's axis locks kept); the
+// caller wakes the body.
+inline void AddVelocityChange(btRigidBody& b, const btVector3& dv) { b.setLinearVelocity(b.getLinearVelocity() + dv * b.getLinearFactor()); }
+inline void AddSpinChange(btRigidBody& b, const btVector3& dw) { b.setAngularVelocity(b.getAngularVelocity() + dw * b.getAngularFactor()); }
+
 // Stored in btCollisionObject::getUserIndex() to tell our two kinds of objects apart.
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 
@@ -341,6 +346,10 @@ public:
     // proxies, and the list is rebuilt when a step loop next needs it.
     void FlushBodySteps();
     void EnsureBodySteps();
+    // The list's record at `place` while the list is still that of `revision`, else null.
+    const physics_detail::BodyStep* ListedStep(int place, uint64_t revision) const;
+    // A push on that body with `add` (see AddVelocityChange); false when the list changed.
+    bool PushListed(int place, uint64_t revision, Vec3 change, void (*add)(btRigidBody&, const btVector3&)) const;
     Vec3 PreStepVelocity(const BodyProxy& b) const {
         return bodyStepsCurrent ? bodySteps[b.stepIndex].preStepVelocity : b.preStepVelocity;
     }
