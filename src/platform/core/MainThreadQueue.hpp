@@ -116,8 +116,7 @@ public:
         }
         const Key key{due, nextOrder_++};
         // Usually the latest due: the search is for a timer due before places kept earlier.
-        auto at = std::upper_bound(timed_.begin(), timed_.end(), key, [](const Key& k, const Timed& t) { return k < t.key; });
-        timed_.insert(at, Timed{key, slot});
+        timed_.insert(FirstAfter(key), Timed{key, slot});
         return Completion(std::move(slot));
     }
 
@@ -133,8 +132,7 @@ public:
         std::vector<std::function<void()>> work = std::move(spareWork_);
         {
             std::lock_guard lock(mutex_);
-            const Key last{now, std::numeric_limits<uint64_t>::max()};
-            auto end = std::upper_bound(timed_.begin(), timed_.end(), last, [](const Key& k, const Timed& t) { return k < t.key; });
+            auto end = FirstAfter(Key{now, std::numeric_limits<uint64_t>::max()});
             for (auto it = timed_.begin(); it != end; ++it) due.push_back(std::move(it->slot));
             timed_.erase(timed_.begin(), end);
         }
@@ -203,6 +201,11 @@ private:
         Key key;
         std::shared_ptr<Slot> slot;
     };
+
+    // The first kept place due after `key` (mutex_ held).
+    std::vector<Timed>::iterator FirstAfter(const Key& key) {
+        return std::upper_bound(timed_.begin(), timed_.end(), key, [](const Key& k, const Timed& t) { return k < t.key; });
+    }
 
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
