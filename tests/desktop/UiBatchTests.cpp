@@ -29,6 +29,14 @@ struct UiBatchTest : SharedFontTest {
         e.color = Color::White();
         return e;
     }
+    // An element that shows `label`, which is given `text` at `fontSize`.
+    engine::UiElement LabelElement(engine::Text& label, const char* text, float fontSize, const Rect& r, float scale = 1) {
+        label.text = text;
+        label.fontSize = fontSize;
+        engine::UiElement e = Element(r, scale);
+        e.label = &label;
+        return e;
+    }
     // Extent of the vertices drawn in `c`.
     static Rect Extent(const UiBatch& b, Color c) {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -90,11 +98,8 @@ TEST_F(UiBatchTest, FillsCoverTheirShareOfTheRect) {
 
 TEST_F(UiBatchTest, TextScalesWithTheCanvasAndTheFocusedInputShowsACaret) {
     engine::Text label;
-    label.text = "LEVEL 12";
-    label.fontSize = 30;
     label.color = Color::White();
-    engine::UiElement e = Element({0, 0, 400, 100});
-    e.label = &label;
+    engine::UiElement e = LabelElement(label, "LEVEL 12", 30, {0, 0, 400, 100});
     UiBatch one(*font);
     one.AddElement(e, 0, nullptr);
     engine::UiElement twice = Element({0, 0, 800, 200}, 2);
@@ -172,10 +177,7 @@ TEST_F(UiBatchTest, APictureDrawnAgainComesOutAsAFreshBatchDrawsIt) {
 // as a batch that never saw it would draw it.
 TEST_F(UiBatchTest, AKeptLabelRedrawsWhateverChangedAboutIt) {
     engine::Text label;
-    label.text = "Level 3";
-    label.fontSize = 30;
-    engine::UiElement e = Element({20, 40, 300, 80});
-    e.label = &label;
+    engine::UiElement e = LabelElement(label, "Level 3", 30, {20, 40, 300, 80});
     UiBatch kept(*font);
     auto sameAsFresh = [&](const char* change) {
         kept.Clear();
@@ -228,12 +230,9 @@ TEST_F(UiBatchTest, AKeptLabelRedrawsWhateverChangedAboutIt) {
 TEST_F(UiBatchTest, ShapesAndTextAreDrawnInRunsInTheirOrder) {
     engine::Image card;
     engine::Text name;
-    name.text = "Kick";
-    name.fontSize = 24;
     engine::UiElement cardEl = Element({0, 0, 200, 100});
     cardEl.image = &card;
-    engine::UiElement nameEl = Element({0, 0, 200, 100});
-    nameEl.label = &name;
+    engine::UiElement nameEl = LabelElement(name, "Kick", 24, {0, 0, 200, 100});
     nameEl.color = Color(0.1f, 0.1f, 0.1f);
     engine::UiElement blank = nameEl;
     engine::Text empty;
@@ -283,16 +282,13 @@ TEST_F(UiBatchTest, OnlyAnOpaquePanelOverTheWholeScreenHidesWhatIsUnder) {
     engine::Image plain, card;
     card.sprite = "Panel"; // drawn by code as a rounded card
     engine::Text hud;
-    hud.text = "Level 3";
-    hud.fontSize = 30;
     auto panel = [&](const Rect& r, float alpha, engine::Image& img) {
         engine::UiElement e = Element(r);
         e.image = &img;
         e.color = Color(0.07f, 0.08f, 0.12f, alpha);
         return e;
     };
-    engine::UiElement label = Element({100, 800, 340, 80});
-    label.label = &hud;
+    engine::UiElement label = LabelElement(hud, "Level 3", 30, {100, 800, 340, 80});
     struct Case {
         const char* what;
         std::vector<engine::UiElement> elements;
@@ -322,10 +318,7 @@ TEST_F(UiBatchTest, OnlyAnOpaquePanelOverTheWholeScreenHidesWhatIsUnder) {
 // Light text on a button gets a dark drop shadow under it, for contrast on bright colours.
 TEST_F(UiBatchTest, LightTextHasADarkShadowAndDarkTextNone) {
     engine::Text t;
-    t.text = "Restart";
-    t.fontSize = 24;
-    engine::UiElement e = Element({0, 0, 200, 60});
-    e.label = &t;
+    engine::UiElement e = LabelElement(t, "Restart", 24, {0, 0, 200, 60});
     UiBatch light(*font);
     light.AddElement(e, 0, nullptr);
     e.color = Color(0.1f, 0.1f, 0.1f);
