@@ -82,14 +82,14 @@ const physics_detail::BodyStep* PhysicsSystem::Impl::ListedStep(int place, uint6
     return &bodySteps[static_cast<size_t>(place)];
 }
 
-bool PhysicsSystem::Impl::PushListed(int place, uint64_t revision, Vec3 change,
-                                     void (*add)(btRigidBody&, const btVector3&)) const {
+template <void (*Add)(btRigidBody&, const btVector3&)>
+bool PhysicsSystem::Impl::PushListed(int place, uint64_t revision, Vec3 change) const {
     const physics_detail::BodyStep* step = ListedStep(place, revision);
     if (!step) return false;
     // As Rigidbody's pushes: a kinematic body and a change that is not finite are ignored.
     if (step->kinematic || !change.IsFinite()) return true;
     step->body->activate(true);
-    add(*step->body, physics_detail::ToBt(change));
+    Add(*step->body, physics_detail::ToBt(change));
     return true;
 }
 
@@ -104,7 +104,7 @@ bool PhysicsSystem::StepBodyMotion(int place, uint64_t revision, Vec3& position,
 }
 
 bool PhysicsSystem::StepBodyVelocityChange(int place, uint64_t revision, Vec3 change) {
-    return impl_->PushListed(place, revision, change, &physics_detail::AddVelocityChange);
+    return impl_->PushListed<&physics_detail::AddVelocityChange>(place, revision, change);
 }
 
 bool PhysicsSystem::StepBodySpin(int place, uint64_t revision, Quat& rotation, Vec3& angularVelocity) const {
@@ -116,7 +116,7 @@ bool PhysicsSystem::StepBodySpin(int place, uint64_t revision, Quat& rotation, V
 }
 
 bool PhysicsSystem::StepBodySpinChange(int place, uint64_t revision, Vec3 change) {
-    return impl_->PushListed(place, revision, change, &physics_detail::AddSpinChange);
+    return impl_->PushListed<&physics_detail::AddSpinChange>(place, revision, change);
 }
 
 int PhysicsSystem::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }

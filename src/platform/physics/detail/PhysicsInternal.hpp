@@ -348,8 +348,9 @@ public:
     void EnsureBodySteps();
     // The list's record at `place` while the list is still that of `revision`, else null.
     const physics_detail::BodyStep* ListedStep(int place, uint64_t revision) const;
-    // A push on that body with `add` (see AddVelocityChange); false when the list changed.
-    bool PushListed(int place, uint64_t revision, Vec3 change, void (*add)(btRigidBody&, const btVector3&)) const;
+    // A push on that body with `Add` (see AddVelocityChange); false when the list changed.
+    template <void (*Add)(btRigidBody&, const btVector3&)>
+    bool PushListed(int place, uint64_t revision, Vec3 change) const;
     Vec3 PreStepVelocity(const BodyProxy& b) const {
         return bodyStepsCurrent ? bodySteps[b.stepIndex].preStepVelocity : b.preStepVelocity;
     }
